@@ -1,0 +1,139 @@
+#include "record_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "file_error.h"
+
+namespace melodrix::settings {
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError(path, std::strerror(errno));
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    in.seekg(0);
+    std::vector<std::uint8_t> bytes(size);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        throw FileError(path, "read failed");
+    return bytes;
+}
+
+void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    // A unique temporary name beside the target, so a rename replaces the file in one step and a
+    // crash leaves either the old file or the new one.
+    static std::mt19937 names(std::random_device{}());
+    fs::path temp = path;
+    temp += ".tmp" + std::to_string(names() % 1000000);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            throw FileError(path, "write failed (disk full?)");
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw FileError(path, "cannot replace: " + ec.message());
+    }
+}
+
+RecordFile::RecordFile(fs::path path, std::size_t recordSize)
+    : m_path(std::move(path)), m_recordSize(recordSize) {}
+
+std::uintmax_t RecordFile::length() const {
+    std::error_code ec;
+    const auto size = fs::file_size(m_path, ec);
+    return ec ? 0 : size;
+}
+
+std::vector<std::uint8_t> RecordFile::read(std::int64_t number) const {
+    if (number < 1) return {};
+    std::error_code ec;
+    if (!fs::exists(m_path, ec)) return {};
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) throw FileError(m_path, std::strerror(errno));
+    const auto start = static_cast<std::uintmax_t>(number - 1) * m_recordSize;
+    const auto size = length();
+    if (start >= size) return {};
+    const auto count = static_cast<std::size_t>(std::min<std::uintmax_t>(m_recordSize, size - start));
+    std::vector<std::uint8_t> bytes(count);
+    in.seekg(static_cast<std::streamoff>(start));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count)))
+        throw FileError(m_path, "read failed");
+    return bytes;
+}
+
+void RecordFile::write(std::int64_t number, std::span<const std::uint8_t> bytes) const {
+    if (number < 1) throw FileError(m_path, "record number " + std::to_string(number));
+    std::error_code ec;
+    std::vector<std::uint8_t> whole = fs::exists(m_path, ec) ? readWholeFile(m_path)
+                                                              : std::vector<std::uint8_t>{};
+    const auto start = static_cast<std::size_t>(number - 1) * m_recordSize;
+    if (whole.size() < start + m_recordSize) whole.resize(start + m_recordSize, 0);
+    const auto n = std::min(bytes.size(), m_recordSize);
+    std::copy_n(bytes.begin(), n, whole.begin() + static_cast<std::ptrdiff_t>(start));
+    std::fill_n(whole.begin() + static_cast<std::ptrdiff_t>(start + n), m_recordSize - n, 0);
+    writeFileAtomically(m_path, whole);
+}
+
+std::int16_t readInt16(std::span<const std::uint8_t> rec, std::size_t offset) {
+    if (offset + 2 > rec.size()) return 0;
+    return static_cast<std::int16_t>(rec[offset] | (rec[offset + 1] << 8));
+}
+
+std::int32_t readInt32(std::span<const std::uint8_t> rec, std::size_t offset) {
+    if (offset + 4 > rec.size()) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(rec[offset]) |
+                                     static_cast<std::uint32_t>(rec[offset + 1]) << 8 |
+                                     static_cast<std::uint32_t>(rec[offset + 2]) << 16 |
+                                     static_cast<std::uint32_t>(rec[offset + 3]) << 24);
+}
+
+void writeInt16(std::span<std::uint8_t> rec, std::size_t offset, std::int16_t value) {
+    const auto v = static_cast<std::uint16_t>(value);
+    rec[offset] = static_cast<std::uint8_t>(v & 0xFF);
+    rec[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void writeInt32(std::span<std::uint8_t> rec, std::size_t offset, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) rec[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::string readRawText(std::span<const std::uint8_t> rec, std::size_t offset, std::size_t width) {
+    if (offset >= rec.size()) return {};
+    const auto n = std::min(width, rec.size() - offset);
+    return std::string(reinterpret_cast<const char*>(rec.data() + offset), n);
+}
+
+void writeText(std::span<std::uint8_t> rec, std::size_t offset, std::size_t width,
+               std::string_view text) {
+    const auto n = std::min(width, text.size());
+    std::memcpy(rec.data() + offset, text.data(), n);
+    std::fill_n(rec.begin() + static_cast<std::ptrdiff_t>(offset + n), width - n, ' ');
+}
+
+std::string trimRight(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string trim(std::string_view text) {
+    const auto begin = text.find_first_not_of(' ');
+    if (begin == std::string_view::npos) return {};
+    return trimRight(text.substr(begin));
+}
+
+}  // namespace melodrix::settings
