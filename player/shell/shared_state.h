@@ -1,0 +1,53 @@
+// The program's shared state: the values that the windows and panels read and set for the whole
+// run. One instance, owned by the application object and passed by reference; tests build their
+// own. Plain C++ so the core can be tested without windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings_file.h"
+#include "settings_record.h"
+#include "translation_table.h"
+
+namespace melodrix::shell {
+
+// "Play" from the start of a song to its end or stop; "Stop" after a stop by the user or an
+// abnormal end; "Wait" after the main window's load and after a song ended by itself (the
+// play sequencing goes on only from "Wait"). Empty until the main window has loaded.
+enum class PlayState { None, Play, Stop, Wait };
+
+// Background picture pipeline: 0 a new slide is wanted, 2 prepared off-screen, 3 saved to
+// PIC.BMP, 1 ready and shown at the next page of lyrics.
+enum class PictureState : std::int16_t { Wanted = 0, Ready = 1, Prepared = 2, Saved = 3 };
+
+struct Rect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;  // pixels
+};
+
+struct SharedState {
+    // Folders are UTF-8 and always end with the separator.
+    std::string userDataFolder;
+    std::string currentFolder;   // the folder the karaoke file browser shows
+    std::string discImagePath;   // current folder (or disc folder) + "rmidi.img"
+    std::string discFolder;      // last folder confirmed in the start-folder chooser
+    std::string previousFolder;  // where the browser's back button returns
+    bool busy = false;           // loading, searching or preparing a disc song
+    PlayState playState = PlayState::None;
+    std::string mediaFilePath;  // the file the media device opens
+    std::int16_t clipFlag = 0;  // 1 while the background clip still runs
+    std::int32_t lyricAreaWidth = 0;   // main window client size, pixels
+    std::int32_t lyricAreaHeight = 0;
+    PictureState pictureState = PictureState::Wanted;
+    Rect redrawRect;  // the lyric screen area the display repaints
+
+    settings::SettingsRecord settings;  // held in memory for the whole run
+    settings::TranslationTable table;
+
+    // The settings file that every save addresses.
+    settings::SettingsFile settingsFile() const {
+        return settings::SettingsFile::forRecord(settings);
+    }
+};
+
+}  // namespace melodrix::shell
