@@ -45,13 +45,16 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-Application::Application(std::filesystem::path userDataBase, std::filesystem::path programData)
-    : m_userDataBase(std::move(userDataBase)), m_programData(std::move(programData)) {}
+Application::Application(std::filesystem::path userDataBase, std::filesystem::path programData,
+                         std::string instanceKey)
+    : m_userDataBase(std::move(userDataBase)),
+      m_programData(std::move(programData)),
+      m_instanceKey(std::move(instanceKey)) {}
 
 Application::~Application() = default;
 
 bool Application::start() {
-    m_instance = std::make_unique<platform::SingleInstance>(kApplicationTitle);
+    m_instance = std::make_unique<platform::SingleInstance>(m_instanceKey);
     if (!m_instance->isFirst()) {
         return false;
     }

@@ -38,7 +38,9 @@ class Application {
 public:
     // `userDataBase`: the folder that the user data folder lives in; `programData`: templates,
     // Image, Video, ImageRev.
-    Application(std::filesystem::path userDataBase, std::filesystem::path programData);
+    // `instanceKey` names the program for the one-copy test (tests use their own).
+    Application(std::filesystem::path userDataBase, std::filesystem::path programData,
+                std::string instanceKey = kApplicationTitle);
     ~Application();
 
     // The start procedure. False when another copy runs: the program then ends, silently.
@@ -57,6 +59,7 @@ public:
 private:
     std::filesystem::path m_userDataBase;
     std::filesystem::path m_programData;
+    std::string m_instanceKey;
     SharedState m_state;
     std::unique_ptr<platform::SingleInstance> m_instance;
     std::unique_ptr<FirstRunSetup> m_setup;

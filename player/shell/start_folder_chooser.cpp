@@ -79,18 +79,16 @@ StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()>
     setStyleSheet(decor::listStyleSheet());
     m_drag = new LabelDrag(this, true, this);
 
-    QFont titleFont(QStringLiteral("DejaVu Serif"));
-    titleFont.setPixelSize(30);
-    titleFont.setBold(true);
-    titleFont.setItalic(true);
     for (int i : {0, 1}) {
         auto* title = new QLabel(QStringLiteral("Melodrix"), this);
         title->setObjectName(QStringLiteral("LabelMove%1").arg(i));
-        title->setFont(titleFont);
         title->setAlignment(Qt::AlignCenter);
         title->setGeometry(i == 0 ? 2 : 0, i == 0 ? 10 : 8, kWidth, 38);
-        title->setStyleSheet(i == 0 ? QStringLiteral("color: #2040E0; background: transparent;")
-                                    : QStringLiteral("color: #E82020; background: transparent;"));
+        // The window's stylesheet sets the labels' type, so the title's goes there too.
+        title->setStyleSheet(QStringLiteral("color: %1; background: transparent;"
+                                            "font-family: 'DejaVu Serif'; font-size: 30px;"
+                                            "font-weight: bold; font-style: italic;")
+                                 .arg(i == 0 ? QStringLiteral("#2040E0") : QStringLiteral("#E82020")));
         m_drag->attach(title);
     }
     auto* version = new QLabel(QStringLiteral("v1.2 Video for LG Karaoke 3.11"), this);
