@@ -24,6 +24,8 @@ struct LyricEvent {
     // event fired. Empty when no row holds the event's letter: the display fills nothing then.
     std::optional<int> row;
     std::optional<int> fill;
+
+    bool operator==(const LyricEvent&) const = default;
 };
 
 class LyricEventTable {
