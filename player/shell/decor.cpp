@@ -35,8 +35,10 @@ void paintBackdrop(QPainter& painter, const QRect& area) {
         painter.drawPath(staff);
     }
 
+    // Crisp one-pixel frames.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0x00, 0x00, 0x00), 1));
+    painter.setPen(QPen(QColor(0x08, 0x0A, 0x10), 1));
     painter.drawRect(area.adjusted(0, 0, -1, -1));
     painter.setPen(QPen(kFrameLight, 1));
     painter.drawRect(area.adjusted(2, 2, -3, -3));

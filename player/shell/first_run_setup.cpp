@@ -16,6 +16,7 @@
 #include "record_file.h"
 #include "settings_file.h"
 #include "settings_record.h"
+#include "start_folder_chooser.h"
 
 namespace melodrix::shell {
 
@@ -30,6 +31,7 @@ void centreWindow(QWidget* window) {
 
 void createUserDataFolder(const std::string& userDataFolder, const fs::path& programDataFolder) {
     const fs::path folder(userDataFolder);
+    std::error_code ec0;
     for (const fs::path& made : {folder, folder / "NewTxt", folder / "PlayLists"}) {
         std::error_code ec;
         fs::create_directories(made, ec);
@@ -53,6 +55,14 @@ void createUserDataFolder(const std::string& userDataFolder, const fs::path& pro
             fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write,
                             fs::perm_options::add, ec);
         }
+    }
+    // The delivered index names no disc folder; the program's own demo disc, when delivered,
+    // is the natural first start folder.
+    const fs::path demo = programDataFolder / "demo";
+    if (readDiscFolder(userDataFolder).empty() && fs::is_directory(demo, ec0)) {
+        std::string demoFolder = demo.string();
+        demoFolder.push_back(static_cast<char>(fs::path::preferred_separator));
+        writeDiscFolder(userDataFolder, demoFolder);
     }
     const settings::SettingsFile param(folder / settings::kParamFileName);
     settings::SettingsRecord record = param.load();
