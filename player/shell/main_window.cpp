@@ -132,7 +132,7 @@ void MainWindow::Form_Load() {
     const QColor active =
         grid::toQColor(static_cast<grid::BgrColor>(m_state.settings.activeTextColor));
     const auto colour = [](QLabel* label, const QColor& c, const QString& extra) {
-        label->setStyleSheet(QStringLiteral("color: %1; %2").arg(c.name(), extra));
+        label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; %2").arg(c.name(), extra));
     };
     const QString sample = QStringLiteral("background: transparent; border: none; font-size: 12px; "
                                           "font-weight: bold;");

@@ -190,7 +190,7 @@ void SettingsPanel::buildLeftColumn() {
                            QStringLiteral("Полный экран"));
     cmdClipImg = modeSwitch(frmL[1], 58, QStringLiteral("Слайд - Шоу"),
                             QStringLiteral("Видео клип"));
-    label(frmL[1], QStringLiteral("Смена картинки"), QRect(8, 112, 90, 22));
+    label(frmL[1], QStringLiteral("Интервал"), QRect(8, 112, 90, 22));
     ComboTimer = placed(new QComboBox(frmL[1]), QRect(100, 112, 86, 22));
     ComboTimer->addItems({QStringLiteral("10 сек."), QStringLiteral("20 сек."),
                           QStringLiteral("30 сек.")});
@@ -226,9 +226,9 @@ void SettingsPanel::buildCentre() {
                         QStringLiteral("Наклон шрифта"));
     chVolume = checkBox(frmTXT, 200, 68, QStringLiteral("Объёмный"), true,
                         QStringLiteral("Плоский / Объёмный"));
-    chSymbFull = checkBox(frmTXT, 200, 96, QStringLiteral("Побуквенная заливка текста"), true);
-    label(frmTXT, QStringLiteral("Строк"), QRect(200, 128, 50, 22));
-    cmbRowText = placed(new QComboBox(frmTXT), QRect(250, 128, 56, 22));
+    label(frmTXT, QStringLiteral("Строк"), QRect(200, 100, 50, 22));
+    cmbRowText = placed(new QComboBox(frmTXT), QRect(250, 100, 56, 22));
+    chSymbFull = checkBox(frmTXT, 8, 330, QStringLiteral("Побуквенная заливка текста"), true);
     cmbRowText->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                           QStringLiteral("5")});
 
@@ -250,10 +250,11 @@ void SettingsPanel::buildCentre() {
 
     for (int i = 0; i < 2; ++i) {
         const int y = 190 + i * 26;
-        chColorTxt[static_cast<std::size_t>(i)] = checkBox(frmTXT, 218, y, QString(), false);
+        chColorTxt[static_cast<std::size_t>(i)] = checkBox(frmTXT, 214, y, QString(), false);
         lbColorTxt[static_cast<std::size_t>(i)] = label(
             frmTXT, i == 0 ? QStringLiteral("Цвет текста куплета") : QStringLiteral("Цвет активного текста"),
-            QRect(240, y, 128, 19));
+            QRect(234, y, 136, 19));
+        lbColorTxt[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("font-size: 10px;"));
     }
     // 48 boxes of 225 twips, 240 twips apart, 8 columns by 6 rows.
     const auto& colors = paletteColors();

@@ -25,7 +25,7 @@ void paintBar(QPainter& p, const QRect& r, bool pressed, bool isSwitch) {
     QLinearGradient shade(r.topLeft(), r.bottomLeft());
     if (pressed && !isSwitch) {
         shade.setColorAt(0, QColor(0xB8, 0xBC, 0xC4));
-        shade.setColorAt(0.5, QColor(0x50, 0x54, 0x5C));
+        shade.setColorAt(0.5, QColor(0x78, 0x7C, 0x86));
         shade.setColorAt(1, QColor(0xA8, 0xAC, 0xB4));
     } else {
         shade.setColorAt(0, QColor(0xE4, 0xE8, 0xEE));
