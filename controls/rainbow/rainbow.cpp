@@ -9,6 +9,14 @@
 
 namespace melodrix::controls {
 
+namespace {
+// The one pseudo-random sequence of the library's controls, never reseeded.
+platform::ProgramRandom& sequence() {
+    static platform::ProgramRandom random;
+    return random;
+}
+}  // namespace
+
 Rainbow::Rainbow(QWidget* parent) : QWidget(parent) {
     // The surface is never cleared by the toolkit: a tick paints its bursts over what the
     // earlier ticks left, straight into the window's surface, with no picture of our own.
@@ -66,7 +74,7 @@ void Rainbow::tick() {
         return;
     }
     m_tickGuard = 1;
-    m_bursts = tickBursts(RndSequence::process(), size());
+    m_bursts = tickBursts(sequence(), size());
     repaint();
     m_bursts.clear();
     m_tickGuard = 0;

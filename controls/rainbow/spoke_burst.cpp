@@ -38,16 +38,16 @@ QPolygon spokeBurst(double centreX, double centreY, double radiusA, double radiu
 }
 
 namespace {
-QPolygon randomBurst(RndSequence& random, QSize surface) {
-    const double x = random.next() * surface.width();
-    const double y = random.next() * surface.height();
-    const double radius = random.next() * surface.height();
-    const double count = random.next() * surface.height() / 2.0;
+QPolygon randomBurst(platform::ProgramRandom& random, QSize surface) {
+    const double x = static_cast<double>(random.next()) * surface.width();
+    const double y = static_cast<double>(random.next()) * surface.height();
+    const double radius = static_cast<double>(random.next()) * surface.height();
+    const double count = static_cast<double>(random.next()) * surface.height() / 2.0;
     return spokeBurst(x, y, 0.0, radius, count);
 }
 }  // namespace
 
-std::vector<Burst> tickBursts(RndSequence& random, QSize surface) {
+std::vector<Burst> tickBursts(platform::ProgramRandom& random, QSize surface) {
     std::vector<Burst> bursts;
     bursts.reserve(2 * kPairsPerTick);
     for (int pair = 0; pair < kPairsPerTick; ++pair) {

@@ -2,7 +2,7 @@
 // polygon and the 22 bursts of one timer tick, drawn from the pseudo-random sequence.
 #pragma once
 
-#include "rnd_sequence.h"
+#include "program_random.h"
 
 #include <QColor>
 #include <QPolygon>
@@ -29,6 +29,6 @@ struct Burst {
 
 // The 11 pairs of bursts of one tick on a surface of `surface` pixels: the first of a pair is
 // drawn in full red, the second in a random colour. Draws 13 numbers per pair from `random`.
-std::vector<Burst> tickBursts(RndSequence& random, QSize surface);
+std::vector<Burst> tickBursts(platform::ProgramRandom& random, QSize surface);
 
 }  // namespace melodrix::controls
