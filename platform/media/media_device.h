@@ -7,6 +7,7 @@
 // Units: the interval in milliseconds (0..65535, 0 = no updates); the position of a MIDI file in
 // whole sixteenth notes from the song start (ticks × 4 / division, rounded down), of a WAV or MP3
 // file in milliseconds.
+// Ownership: the caller owns the device; a real device borrows the program's MidiSynth.
 // Failure: commands, settings and readings never throw and never block on the sound; a file that
 // cannot be opened or played ends its Play with Done(kNotifyFailure).
 #pragma once
