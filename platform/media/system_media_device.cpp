@@ -16,6 +16,14 @@ namespace melodrix::media {
 
 namespace {
 
+// Songs are a few hundred kilobytes; anything this large named like a MIDI file is not one, and
+// reading it whole could exhaust memory.
+constexpr qint64 kMaxMidiFileBytes = 64 * 1024 * 1024;
+
+// A sampled file whose position has not moved for this many watchdog ticks (1 s each) while it
+// should play is given up as a failure, so that a stuck decoder never leaves the song hanging.
+constexpr int kStallTicks = 10;
+
 bool startsWithMidiHeader(const QString& path)
 {
     QFile file(path);
@@ -36,6 +44,18 @@ SystemMediaDevice::SystemMediaDevice(MidiSynth& synth, QObject* parent)
     m_problemTimer.setInterval(100);
     connect(&m_problemTimer, &QTimer::timeout, this, &SystemMediaDevice::checkSynthProblem);
     m_problemTimer.start();
+    m_stallTimer.setInterval(1000);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        if (m_mode != Mode::Playing || m_kind != Kind::Sampled || !m_sampled) {
+            m_stallTimer.stop();
+            return;
+        }
+        const qint64 now = m_sampled->position();
+        m_stallTicks = now == m_stallPosition ? m_stallTicks + 1 : 0;
+        m_stallPosition = now;
+        if (m_stallTicks >= kStallTicks)
+            onSampledFailed();
+    });
 }
 
 SystemMediaDevice::~SystemMediaDevice()
@@ -92,7 +112,7 @@ void SystemMediaDevice::open()
 void SystemMediaDevice::openMidi()
 {
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileBytes) {
         m_openFailed = true;
         return;
     }
@@ -187,6 +207,9 @@ void SystemMediaDevice::play()
     } else {
         m_sampled->setPosition(0);
         m_sampled->play();
+        m_stallTicks = 0;
+        m_stallPosition = -1;
+        m_stallTimer.start();
     }
     if (m_interval > 0)
         m_updateTimer.start(m_interval);

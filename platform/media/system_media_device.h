@@ -66,6 +66,9 @@ private:
     bool m_sampledFailed = false;
     QTimer m_updateTimer;
     QTimer m_problemTimer;
+    QTimer m_stallTimer;
+    int m_stallTicks = 0;
+    qint64 m_stallPosition = -1;
     int m_interval = 0;
     std::uint64_t m_playSerial = 0;
     // While not playing: the position to report; while playing: the highest one reported.
