@@ -19,7 +19,9 @@ namespace melodrix::media {
 class MidiSynth {
 public:
     enum class Output {
-        Automatic,  // the sound server or card when one answers, else the null output
+        // The sound server or card when one answers, else the null output. The environment
+        // variable MELODRIX_NULL_AUDIO (any value) forces the null output.
+        Automatic,
         Null,       // always the null output (tests, benchmarks, servers)
     };
     struct Options {
