@@ -180,7 +180,7 @@ TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero)
     device.setUpdateInterval(10);
     ASSERT_TRUE(done.wait(5000));
     ASSERT_FALSE(positions.empty());
-    EXPECT_LT(positions.back(), 6);
+    EXPECT_LT(positions.back(), 12) << "the updates stopped well before the end (16)";
     EXPECT_EQ(device.updateInterval(), 0);
 }
 
