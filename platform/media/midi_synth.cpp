@@ -69,7 +69,8 @@ struct MidiSynth::Impl {
     void load();
     void openOutput();
     void beginSongLocked();
-    void endSongLocked(bool natural, bool notify);
+    // Ends the song; tells its owner why unless `reason` is empty (a stop asked for by it).
+    void endSongLocked(std::optional<SongEndReason> reason);
     void afterRenderLocked(int frames);
     bool renderNull(float* left, float* right, int frames);
     static int renderDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
@@ -142,18 +143,18 @@ void MidiSynth::Impl::beginSongLocked()
     tick = 0;
     firstRender.reset();
     if (!synth) {
-        endSongLocked(false, true);
+        endSongLocked(SongEndReason::Refused);
         return;
     }
     player = new_fluid_player(synth);
     if (!player || fluid_player_add_mem(player, songFile.data(), songFile.size()) != FLUID_OK ||
         fluid_player_play(player) != FLUID_OK) {
-        endSongLocked(false, true);
+        endSongLocked(SongEndReason::Refused);
         return;
     }
 }
 
-void MidiSynth::Impl::endSongLocked(bool natural, bool notify)
+void MidiSynth::Impl::endSongLocked(std::optional<SongEndReason> reason)
 {
     if (player) {
         // fluid_player_stop only pauses; the player is deleted so that nothing of it survives.
@@ -168,8 +169,8 @@ void MidiSynth::Impl::endSongLocked(bool natural, bool notify)
     songFile.shrink_to_fit();
     SongEnd callback = std::move(onEnd);
     onEnd = nullptr;
-    if (notify && callback)
-        callback(natural);
+    if (reason && callback)
+        callback(*reason);
 }
 
 void MidiSynth::Impl::afterRenderLocked(int frames)
@@ -200,7 +201,7 @@ void MidiSynth::Impl::afterRenderLocked(int frames)
         const auto tailLimit =
             static_cast<std::uint64_t>(kSampleRate * kReleaseTail.count() / 1000.0);
         if (tailFrames >= tailLimit || fluid_synth_get_active_voice_count(synth) == 0)
-            endSongLocked(tailNatural, true);
+            endSongLocked(tailNatural ? SongEndReason::Natural : SongEndReason::Refused);
     }
 }
 
@@ -246,7 +247,7 @@ MidiSynth::~MidiSynth()
     d->nullOutput.reset();
     {
         std::lock_guard lock(d->mutex);
-        d->endSongLocked(false, false);
+        d->endSongLocked(std::nullopt);
     }
     if (d->synth)
         delete_fluid_synth(d->synth);
@@ -272,7 +273,7 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
 {
     {
         std::lock_guard lock(d->mutex);
-        d->endSongLocked(false, false);
+        d->endSongLocked(SongEndReason::Superseded);
         d->songWanted = true;
         d->songFile = std::move(midiFile);
         d->lastTick = lastTick;
@@ -290,7 +291,7 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
 void MidiSynth::stopSong()
 {
     std::lock_guard lock(d->mutex);
-    d->endSongLocked(false, false);
+    d->endSongLocked(std::nullopt);
 }
 
 std::uint32_t MidiSynth::songTick() const { return d->tick.load(std::memory_order_relaxed); }

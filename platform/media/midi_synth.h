@@ -31,10 +31,14 @@ public:
         double pace = 1.0;
     };
 
-    // Called once per song, on the rendering thread, with the synthesizer's lock held: it must
-    // only post to another thread and return. `natural` is true after the song's last event plus
-    // its release tail, false when the library could not play the file at all.
-    using SongEnd = std::function<void(bool natural)>;
+    enum class SongEndReason {
+        Natural,     // the last event was played and its release tail has passed
+        Refused,     // the library could not play the file at all
+        Superseded,  // another song was started over it
+    };
+    // Called at most once per song, on the rendering thread or inside startSong(), with the
+    // synthesizer's lock held: it must only post to another thread and return.
+    using SongEnd = std::function<void(SongEndReason reason)>;
 
     // Release tail after the last event: voices that still sound are given this long to die away.
     static constexpr std::chrono::milliseconds kReleaseTail{500};
@@ -58,9 +62,9 @@ public:
     std::string problem() const;
 
     // Starts `midiFile` (a whole standard MIDI file) from its start; a song still playing is cut
-    // off silently (its callback is dropped). `lastTick` is the file's last event, where the song
-    // ends for the program. Before the SoundFont has loaded the song waits and starts when it has.
-    // Never throws; a file the library refuses ends through `onEnd(false)`.
+    // off and told so (Superseded). `lastTick` is the file's last event, where the song ends for
+    // the program. Before the SoundFont has loaded the song waits and starts when it has.
+    // Never throws; a file the library refuses ends through `onEnd(Refused)`.
     void startSong(std::vector<std::uint8_t> midiFile, std::uint32_t lastTick, SongEnd onEnd);
     // Stops the current song at once and silences it; its callback is not called. Safe without one.
     void stopSong();

@@ -195,15 +195,19 @@ void SystemMediaDevice::play()
         // one (for a play already stopped) is recognised by its serial number.
         QPointer<SystemMediaDevice> self(this);
         const std::uint64_t serial = m_playSerial;
-        m_synth.startSong(m_midiFile, m_tempo->lastTick(), [self, serial](bool natural) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, serial, natural] {
-                    if (self)
-                        self->onMidiEnded(serial, natural);
-                },
-                Qt::QueuedConnection);
-        });
+        m_synth.startSong(
+            m_midiFile, m_tempo->lastTick(), [self, serial](MidiSynth::SongEndReason reason) {
+                const int code = reason == MidiSynth::SongEndReason::Natural ? kNotifySuccessful
+                    : reason == MidiSynth::SongEndReason::Superseded       ? kNotifySuperseded
+                                                                            : kNotifyFailure;
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, serial, code] {
+                        if (self)
+                            self->onMidiEnded(serial, code);
+                    },
+                    Qt::QueuedConnection);
+            });
     } else {
         m_sampled->setPosition(0);
         m_sampled->play();
@@ -215,14 +219,16 @@ void SystemMediaDevice::play()
         m_updateTimer.start(m_interval);
 }
 
-void SystemMediaDevice::onMidiEnded(std::uint64_t serial, bool natural)
+void SystemMediaDevice::onMidiEnded(std::uint64_t serial, int notifyCode)
 {
     if (serial != m_playSerial || m_mode != Mode::Playing || m_kind != Kind::Midi)
         return;
-    m_heldPosition = natural ? m_tempo->sixteenthOfTick(m_tempo->lastTick()) : position();
+    m_heldPosition = notifyCode == kNotifySuccessful
+        ? m_tempo->sixteenthOfTick(m_tempo->lastTick())
+        : position();
     m_mode = Mode::Stopped;
     m_updateTimer.stop();
-    endPlay(natural ? kNotifySuccessful : kNotifyFailure);
+    endPlay(notifyCode);
 }
 
 void SystemMediaDevice::stop()

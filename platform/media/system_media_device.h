@@ -49,7 +49,7 @@ private:
     void openMidi();
     void openSampled();
     void ensureSampledPlayer();
-    void onMidiEnded(std::uint64_t serial, bool natural);
+    void onMidiEnded(std::uint64_t serial, int notifyCode);
     void onSampledFailed();
     void checkSynthProblem();
     qint32 livePosition() const;

@@ -100,6 +100,21 @@ TEST_F(SystemMediaDeviceTest, DoneCodesForEndStopAndFailure)
     EXPECT_EQ(done.first().first().toInt(), MediaDevice::kNotifyAborted);
     EXPECT_EQ(slow.position(), 0);
 
+    // Two devices on one synthesizer: a song started over another one supersedes it.
+    SystemMediaDevice first(realTimeSynth());
+    SystemMediaDevice second(realTimeSynth());
+    QSignalSpy firstDone(&first, &MediaDevice::done);
+    first.setFileName(QString::fromStdString(m_song));
+    first.open();
+    first.play();
+    QTest::qWait(50);
+    second.setFileName(QString::fromStdString(m_song));
+    second.open();
+    second.play();
+    ASSERT_TRUE(firstDone.wait(2000));
+    EXPECT_EQ(firstDone.first().first().toInt(), MediaDevice::kNotifySuperseded);
+    second.close();
+
     // Play without anything open fails, through Done as well.
     SystemMediaDevice unopened(fastSynth());
     QSignalSpy failed(&unopened, &MediaDevice::done);
