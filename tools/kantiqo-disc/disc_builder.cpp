@@ -1,0 +1,104 @@
+#include "disc_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "lyric_escape.h"
+#include "record_file.h"
+#include "song_index.h"
+
+namespace melodrix::discbuilder {
+
+namespace {
+
+constexpr std::int64_t kMaxDelta = 127 * 128 + 127;  // the largest two-byte entry
+
+int divisionOf(const Bytes& midi) {
+    if (midi.size() < 14) throw std::invalid_argument("not a MIDI file");
+    return midi[12] << 8 | midi[13];
+}
+
+void appendPart(Bytes& image, const Bytes& part, std::int32_t& start, std::int32_t& length) {
+    start = static_cast<std::int32_t>(image.size() + 1);
+    length = static_cast<std::int32_t>(part.size());
+    image.insert(image.end(), part.begin(), part.end());
+}
+
+}  // namespace
+
+Bytes encodeCodeStream(const std::vector<double>& letterTimes) {
+    Bytes code;
+    std::int64_t previous = 0;  // running time, half sixteenths
+    for (const double t : letterTimes) {
+        // The reader fires at its running time minus one sixteenth (two halves).
+        const std::int64_t wanted = std::max<std::int64_t>(std::llround(t * 2) + 2, previous);
+        const std::int64_t delta = std::min(wanted - previous, kMaxDelta);
+        previous += delta;
+        if (delta <= 128) {
+            code.push_back(static_cast<std::uint8_t>(delta));
+        } else {
+            code.push_back(static_cast<std::uint8_t>(128 + delta / 128));
+            code.push_back(static_cast<std::uint8_t>(delta % 128));
+        }
+    }
+    return code;
+}
+
+Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::TranslationTable& table) {
+    std::array<std::uint8_t, 256> stored{};
+    for (int b = 255; b >= 1; --b) stored[table.discChar(static_cast<std::uint8_t>(b))] =
+        static_cast<std::uint8_t>(b);  // the lowest byte that shows a character wins
+    const std::uint8_t question = stored['?'];
+    Bytes text;
+    for (const auto& row : rows) {
+        for (const char c : row) {
+            const auto b = stored[static_cast<unsigned char>(c)];
+            text.push_back(b != 0 ? b : question);
+        }
+        text.push_back(stored['\r'] != 0 ? stored['\r'] : 13);
+        text.push_back(stored['\n'] != 0 ? stored['\n'] : 10);
+    }
+    return disc::escapeLyric(text);
+}
+
+Bytes addMarkerTrack(const Bytes& midi, const std::vector<double>& letterTimes) {
+    const int division = divisionOf(midi);
+    MidiTrack markers;
+    markers.meta(0, 0x03, "Syllables");
+    for (const double t : letterTimes)
+        markers.programChange(static_cast<std::uint32_t>(std::llround(t * division / 4)), 15, 1);
+    Bytes out = midi;
+    const int tracks = (out[10] << 8 | out[11]) + 1;
+    if (out[8] == 0 && out[9] == 0) out[9] = 1;  // format 0 → 1
+    out[10] = static_cast<std::uint8_t>(tracks >> 8);
+    out[11] = static_cast<std::uint8_t>(tracks);
+    const auto chunk = markers.chunk();
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
+BuiltDisc buildDisc(const std::vector<DiscSong>& songs, std::string_view discFolder,
+                    const settings::TranslationTable& table) {
+    BuiltDisc disc;
+    disc.index.assign(disc::kSongRecordSize, 0);
+    settings::writeInt32(disc.index, 0, static_cast<std::int32_t>(songs.size() + 1));
+    settings::writeText(disc.index, 4, disc::kDiscFolderWidth, discFolder);
+    for (const auto& song : songs) {
+        auto record = song.info;
+        const auto midi =
+            song.timing == Timing::kMarkers ? addMarkerTrack(song.midi, song.letterTimes) : song.midi;
+        appendPart(disc.image, midi, record.midiStart, record.midiLength);
+        appendPart(disc.image, encodeCodeStream(song.letterTimes), record.codeStart,
+                   record.codeLength);
+        appendPart(disc.image, encodeLyricPart(song.rows, table), record.lyricStart,
+                   record.lyricLength);
+        const auto bytes = record.toBytes();
+        disc.index.insert(disc.index.end(), bytes.begin(), bytes.end());
+    }
+    // The player reads one byte past every MIDI and lyric part; the last part gets it here.
+    disc.image.push_back(0);
+    return disc;
+}
+
+}  // namespace melodrix::discbuilder
