@@ -22,7 +22,7 @@ std::string titleLine(const SongRecord& song) {
     return line;
 }
 
-void fillSongColumns(GridRow& row, int position, const SongRecord& song) {
+void fillNumberColumns(GridRow& row, int position, const SongRecord& song) {
     row[kPositionColumn] = std::to_string(position);
     row[kSongNumberColumn] = std::to_string(song.number);
     row[kCodeStartColumn] = std::to_string(song.codeStart);
@@ -31,6 +31,10 @@ void fillSongColumns(GridRow& row, int position, const SongRecord& song) {
     row[kCodeLengthColumn] = std::to_string(song.codeLength);
     row[kLyricLengthColumn] = std::to_string(song.lyricLength);
     row[kMidiLengthColumn] = std::to_string(song.midiLength);
+}
+
+void fillSongColumns(GridRow& row, int position, const SongRecord& song) {
+    fillNumberColumns(row, position, song);
     row[kTitleColumn] = song.title;
     row[kWordsByColumn] = song.wordsBy;
     row[kMusicByColumn] = song.musicBy;
@@ -71,6 +75,20 @@ std::vector<GridRow> allSongsRows(const std::vector<SongRecord>& songs) {
     rows.reserve(songs.size());
     int position = 0;
     for (const auto& song : songs) rows.push_back(allSongsRow(++position, song));
+    return rows;
+}
+
+std::vector<GridRow> allSongsRows(std::vector<SongRecord>&& songs) {
+    std::vector<GridRow> rows(songs.size());
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        auto& row = rows[i];
+        auto& song = songs[i];
+        fillNumberColumns(row, static_cast<int>(i + 1), song);
+        row[kTitleLineColumn] = trim(titleLine(song));
+        row[kTitleColumn] = std::move(song.title);
+        row[kWordsByColumn] = std::move(song.wordsBy);
+        row[kMusicByColumn] = std::move(song.musicBy);
+    }
     return rows;
 }
 

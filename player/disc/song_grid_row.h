@@ -41,8 +41,10 @@ GridRow allSongsRow(int position, const SongRecord& song);
 // Row `position` of a play-list view; its title line keeps the joining spaces.
 GridRow playListRow(int position, const PlayListEntry& entry);
 
-// All rows of the all-songs view, in file order.
+// All rows of the all-songs view, in file order. The second form takes the songs' texts over
+// instead of copying them (a full index has 32,766 songs).
 std::vector<GridRow> allSongsRows(const std::vector<SongRecord>& songs);
+std::vector<GridRow> allSongsRows(std::vector<SongRecord>&& songs);
 
 // The song record a row stands for (columns 2 to 8 as 32-bit numbers, 12 to 14 as texts;
 // spare 0), as a play-list append builds it.
