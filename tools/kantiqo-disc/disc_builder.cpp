@@ -52,9 +52,12 @@ Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::Tran
     const std::uint8_t question = stored['?'];
     Bytes text;
     for (const auto& row : rows) {
-        for (const char c : row) {
-            const auto b = stored[static_cast<unsigned char>(c)];
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const auto b = stored[static_cast<unsigned char>(row[i])];
             text.push_back(b != 0 ? b : question);
+            // The row reader lets a space swallow the space after it: a run of n spaces is
+            // stored as 2n - 1 so that it reads back whole.
+            if (row[i] == ' ' && i > 0 && row[i - 1] == ' ') text.push_back(b);
         }
         text.push_back(stored['\r'] != 0 ? stored['\r'] : 13);
         text.push_back(stored['\n'] != 0 ? stored['\n'] : 10);
@@ -93,11 +96,11 @@ BuiltDisc buildDisc(const std::vector<DiscSong>& songs, std::string_view discFol
                    record.codeLength);
         appendPart(disc.image, encodeLyricPart(song.rows, table), record.lyricStart,
                    record.lyricLength);
+        // The player also reads the byte behind a lyric part; a 0 shows nothing in the panel.
+        disc.image.push_back(0);
         const auto bytes = record.toBytes();
         disc.index.insert(disc.index.end(), bytes.begin(), bytes.end());
     }
-    // The player reads one byte past every MIDI and lyric part; the last part gets it here.
-    disc.image.push_back(0);
     return disc;
 }
 

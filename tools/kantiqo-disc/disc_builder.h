@@ -37,7 +37,8 @@ struct BuiltDisc {
 Bytes encodeCodeStream(const std::vector<double>& letterTimes);
 
 // The lyric part: rows ended by CR LF, each character stored as the disc byte that `table`
-// shows as it (characters it cannot show become "?"), 0xF0 escaped.
+// shows as it (characters it cannot show become "?"), a run of n spaces as 2n - 1 (the row
+// reader lets a space swallow the next), 0xF0 escaped.
 Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::TranslationTable& table);
 
 // `midi` with a further track chunk of syllable markers (program change 1 on channel 16) at the

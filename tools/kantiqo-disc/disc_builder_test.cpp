@@ -33,6 +33,7 @@ TEST(LyricPart, RowsEndInCrLfAndF0IsEscaped) {
     auto shifted = table;  // disc byte b shows as b + 1
     for (int k = 0; k < 255; ++k) shifted.disc[k] = static_cast<std::uint8_t>(k + 2);
     EXPECT_EQ(encodeLyricPart({"b"}, shifted), (Bytes{'a', 12, 9}));
+    EXPECT_EQ(encodeLyricPart({"a  b"}, table), (Bytes{'a', ' ', ' ', ' ', 'b', 13, 10}));
 }
 
 TEST(SongSource, CompilesRowsLetterTimesAndAKaraokeFile) {

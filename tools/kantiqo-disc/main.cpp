@@ -1,8 +1,8 @@
 // kantiqo-disc: builds LG-style disc images from songs, and .kar files from our song sources.
 //
 //   kantiqo-disc kar SOURCE.song OUT.kar
-//   kantiqo-disc build --out DIR [--folder TEXT] [--set SETSET] [--timing code|markers|alternate]
-//                      [--format 0|1] INPUT...
+//   kantiqo-disc build --out DIR [--folder TEXT] [--set SETSET] [--setkar SETKAR]
+//                      [--timing code|markers|alternate] [--format 0|1] INPUT...
 //
 // INPUT is a song source (.song) or a karaoke file (.kar/.mid). A source's header lines
 // "number", "title", "words", "music", "timing" and "format" override the defaults for its
@@ -33,7 +33,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: kantiqo-disc kar SOURCE.song OUT.kar\n"
-                 "       kantiqo-disc build --out DIR [--folder TEXT] [--set SETSET]\n"
+                 "       kantiqo-disc build --out DIR [--folder TEXT] [--set SETSET] [--setkar SETKAR]\n"
                  "                          [--timing code|markers|alternate] [--format 0|1] INPUT...\n";
     return 2;
 }
@@ -55,6 +55,7 @@ int buildCommand(const std::vector<std::string>& args) {
     std::string timing = "code";
     int format = 1;
     auto table = settings::TranslationTable::identity();
+    auto karaokeTable = settings::TranslationTable::identity();
     std::vector<fs::path> inputs;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto& a = args[i];
@@ -64,6 +65,8 @@ int buildCommand(const std::vector<std::string>& args) {
         else if (a == "--timing" && hasValue) timing = args[++i];
         else if (a == "--format" && hasValue) format = std::stoi(args[++i]);
         else if (a == "--set" && hasValue) table.disc = settings::readTranslationColumn(args[++i]);
+        else if (a == "--setkar" && hasValue)
+            karaokeTable.karaoke = settings::readTranslationColumn(args[++i]);
         else if (a.rfind("--", 0) == 0) return usage();
         else inputs.emplace_back(a);
     }
@@ -82,7 +85,7 @@ int buildCommand(const std::vector<std::string>& args) {
                                     ? Timing::kMarkers
                                     : Timing::kCode;
         songs.push_back(readDiscSong(input, static_cast<std::int32_t>(n + 1), fallback, format,
-                                     settings::TranslationTable::identity()));
+                                     karaokeTable));
     }
     const auto built = buildDisc(songs, folder, table);
     writeFile(out / disc::kDiscImageFileName, built.image);

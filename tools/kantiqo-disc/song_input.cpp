@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "cp1251.h"
+#include "karaoke_extractor.h"
 #include "file_error.h"
 #include "record_file.h"
 
@@ -37,6 +38,24 @@ void applyInfo(const SongSource& info, DiscSong& song, Timing timing) {
     song.timing = timingOf(info.header("timing"), timing);
 }
 
+// Rows and letter times from the karaoke timeline: code 10 ends a row; the closing pair is not
+// a character.
+void splitTimeline(const std::vector<lyrics::TimedCharacter>& timeline, DiscSong& song) {
+    if (timeline.size() < 2) return;  // only the closing pair: nothing was collected
+    std::string row;
+    for (std::size_t i = 0; i + 1 < timeline.size(); ++i) {
+        const auto& c = timeline[i];
+        if (c.code == 10) {
+            song.rows.push_back(std::move(row));
+            row.clear();
+            continue;
+        }
+        row += static_cast<char>(c.code);
+        if (c.code != ' ') song.letterTimes.push_back(c.time);
+    }
+    song.rows.push_back(std::move(row));
+}
+
 }  // namespace
 
 SongSource readSongSourceFile(const fs::path& path) {
@@ -64,8 +83,19 @@ DiscSong readDiscSong(const fs::path& path, std::int32_t number, Timing timing, 
         applyInfo(source, song, timing);
         return song;
     }
-    (void)karaokeTable;
-    throw FileError(path, "reading karaoke files needs the lyric engine");
+    // A karaoke file: its music is kept as it is (format 1 or 0), its words come from the
+    // karaoke extractor, so the disc song shows the rows and timing the file shows.
+    song.midi = settings::readWholeFile(path);
+    if (song.midi.size() < 14 || std::string_view(reinterpret_cast<const char*>(song.midi.data()), 4) != "MThd")
+        throw FileError(path, "not a standard MIDI file");
+    const auto lyrics = lyrics::extractKaraokeLyrics(song.midi, karaokeTable);
+    splitTimeline(lyrics.timeline, song);
+    song.timing = timing;
+    auto info = path;
+    info.replace_extension(".info");
+    std::error_code ec;
+    if (fs::exists(info, ec)) applyInfo(readSongSourceFile(info), song, timing);
+    return song;
 }
 
 }  // namespace melodrix::discbuilder
