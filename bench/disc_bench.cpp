@@ -11,6 +11,7 @@
 
 #include "disc_builder.h"
 #include "disc_image.h"
+#include "disc_song_start.h"
 #include "lyric_text.h"
 #include "record_file.h"
 #include "song_extraction.h"
@@ -111,6 +112,10 @@ void realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
         disc::extractSong(image, index.songs[(row++ * 997) % index.songs.size()], work);
     });
     const auto table = settings::TranslationTable::identity();
+    measure("song start: extraction + lyric rows and timeline", 200, [&] {
+        const disc::DiscImage image(dir.path() / disc::kDiscImageFileName);
+        disc::prepareDiscSong(image, index.songs[(row++ * 997) % index.songs.size()], work, table);
+    });
     std::size_t chars = 0;
     measure("panel text of all 2,330 songs (image opened once)", 10, [&] {
         const disc::DiscImage image(dir.path() / disc::kDiscImageFileName);

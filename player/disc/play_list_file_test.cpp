@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record_file.h"
+#include "song_grid_row.h"
 #include "test_folder.h"
 
 namespace melodrix::disc {
@@ -63,10 +64,12 @@ TEST_F(PlayListFileTest, DeleteBlanksTheEntryAndTheNextAppendReusesItsSlot) {
     EXPECT_EQ(readInt32(bytes(), 0), 3);  // E unchanged
     ASSERT_EQ(file.loadList("A").size(), 1u);
     EXPECT_EQ(file.append(song(4), "B", "s4"), 3);
-    const auto b = file.loadList("B");
-    ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[0].song.number, 4);  // slot order: the reused slot comes first
-    EXPECT_EQ(b[1].song.number, 3);
+    const auto rows = playListRows(file.loadList("B"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][kSongNumberColumn], "4");  // slot order: the reused slot comes first
+    EXPECT_EQ(rows[1][kSongNumberColumn], "3");
+    EXPECT_EQ(rows[1][kPositionColumn], "2");
+    EXPECT_EQ(rows[0][kEntryStampColumn], "s4" + std::string(24, ' '));
     EXPECT_EQ(file.append(song(5), "C", "s5"), 5);
 }
 

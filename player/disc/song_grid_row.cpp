@@ -92,6 +92,14 @@ std::vector<GridRow> allSongsRows(std::vector<SongRecord>&& songs) {
     return rows;
 }
 
+std::vector<GridRow> playListRows(const std::vector<PlayListEntry>& entries) {
+    std::vector<GridRow> rows;
+    rows.reserve(entries.size());
+    int position = 0;
+    for (const auto& entry : entries) rows.push_back(playListRow(++position, entry));
+    return rows;
+}
+
 SongRecord songRecordFromRow(const GridRow& row) {
     SongRecord song;
     song.number = cellNumber(row[kSongNumberColumn]);

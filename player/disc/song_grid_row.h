@@ -46,6 +46,9 @@ GridRow playListRow(int position, const PlayListEntry& entry);
 std::vector<GridRow> allSongsRows(const std::vector<SongRecord>& songs);
 std::vector<GridRow> allSongsRows(std::vector<SongRecord>&& songs);
 
+// All rows of a play-list view, in slot order.
+std::vector<GridRow> playListRows(const std::vector<PlayListEntry>& entries);
+
 // The song record a row stands for (columns 2 to 8 as 32-bit numbers, 12 to 14 as texts;
 // spare 0), as a play-list append builds it.
 SongRecord songRecordFromRow(const GridRow& row);
