@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "file_error.h"
 #include "record_file.h"
+#include "song_extraction.h"
 #include "test_folder.h"
 
 namespace melodrix::disc {
@@ -83,6 +86,57 @@ TEST(SaveLyricText, OneQuotedFieldEndingInCrLfReplacingTheOldFile) {
     // A cp1251 name lands as a UTF-8 file name.
     const auto named = saveLyricText(dir.path(), "\xCA.txt", "t");
     EXPECT_EQ(named.filename().string(), "\xD0\x9A.txt");
+}
+
+}  // namespace
+}  // namespace melodrix::disc
+
+namespace melodrix::disc {
+namespace {
+
+// The panel shows, translated, exactly the bytes the extraction writes into lyricFile.lyr,
+// zero bytes left out and a line feed after every CR; both refuse the same records.
+TEST(LyricPanelText, AgreesWithTheExtractedLyricFileOnRandomImages) {
+    TestFolder dir;
+    std::mt19937 random(7);
+    auto table = TranslationTable::identity();
+    for (auto& c : table.disc) c = static_cast<std::uint8_t>(random() % 256);
+    const auto path = dir.path() / kDiscImageFileName;
+    for (int round = 0; round < 300; ++round) {
+        Bytes image(1 + random() % 64);
+        // Many escape bytes, CRs and zeros, so every branch of the rules is taken.
+        const std::uint8_t pool[] = {0xF0, 0xF0, 0xF0, 13, 10, 0, 'a', 'b', 0x98};
+        for (auto& b : image) b = random() % 3 ? pool[random() % 9] : static_cast<std::uint8_t>(random());
+        writeFileAtomically(path, image);
+        const DiscImage disc(path);
+        SongRecord s;
+        s.midiStart = 1;
+        s.midiLength = 0;
+        s.lyricStart = static_cast<std::int32_t>(random() % 70) - 2;
+        s.lyricLength = static_cast<std::int32_t>(random() % 70) - 2;
+        bool refused = false;
+        std::string panel;
+        try {
+            panel = lyricPanelText(disc, s, table);
+        } catch (const FileError&) {
+            refused = true;
+        }
+        const bool outside = s.lyricStart < 1 || s.lyricLength < 0 ||
+                             s.lyricStart - 1 + s.lyricLength > static_cast<int>(image.size());
+        ASSERT_EQ(refused, outside) << round;
+        if (refused) {
+            EXPECT_THROW(extractSong(disc, s, dir.path()), FileError);
+            continue;
+        }
+        const auto lyric = readWholeFile(extractSong(disc, s, dir.path()).files.lyric);
+        std::string expected;
+        for (const auto b : lyric) {
+            if (b == 0) continue;
+            expected += static_cast<char>(table.discChar(b));
+            if (b == 13) expected += '\n';
+        }
+        ASSERT_EQ(panel, expected) << round;
+    }
 }
 
 }  // namespace

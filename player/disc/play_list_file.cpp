@@ -1,7 +1,6 @@
 #include "play_list_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -9,6 +8,7 @@
 
 #include "file_error.h"
 #include "record_file.h"
+#include "system_services.h"
 
 namespace melodrix::disc {
 using namespace melodrix::settings;
@@ -91,12 +91,7 @@ std::string SystemEntryClock::shortDate() const {
     return out.str();
 }
 
-std::int32_t SystemEntryClock::msSinceBoot() const {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    // A 32-bit millisecond counter written as a signed number: it wraps after 24.8 days.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms.count()));
-}
+std::int32_t SystemEntryClock::msSinceBoot() const { return platform::millisecondsSinceBoot(); }
 
 std::vector<std::string> PlayListFile::loadNames() const {
     const auto bytes = readIfPresent(m_path);
