@@ -59,8 +59,8 @@ Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::Tran
             // stored as 2n - 1 so that it reads back whole.
             if (row[i] == ' ' && i > 0 && row[i - 1] == ' ') text.push_back(b);
         }
+        // A bare CR: the row reader ends the row on it and the lyric panel adds the line feed.
         text.push_back(stored['\r'] != 0 ? stored['\r'] : 13);
-        text.push_back(stored['\n'] != 0 ? stored['\n'] : 10);
     }
     return disc::escapeLyric(text);
 }

@@ -36,7 +36,7 @@ struct BuiltDisc {
 // time, fires it at the letter's time rounded to half a sixteenth.
 Bytes encodeCodeStream(const std::vector<double>& letterTimes);
 
-// The lyric part: rows ended by CR LF, each character stored as the disc byte that `table`
+// The lyric part: rows ended by CR, each character stored as the disc byte that `table`
 // shows as it (characters it cannot show become "?"), a run of n spaces as 2n - 1 (the row
 // reader lets a space swallow the next), 0xF0 escaped.
 Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::TranslationTable& table);

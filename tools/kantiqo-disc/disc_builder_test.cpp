@@ -26,14 +26,14 @@ TEST(CodeStream, OneOrTwoByteDeltasOneSixteenthAhead) {
     for (const auto& c : cases) EXPECT_EQ(encodeCodeStream(c.times), c.code);
 }
 
-TEST(LyricPart, RowsEndInCrLfAndF0IsEscaped) {
+TEST(LyricPart, RowsEndInCrAndF0IsEscaped) {
     const auto table = settings::TranslationTable::identity();
     EXPECT_EQ(encodeLyricPart({"ab", "\xF0"}, table),
-              (Bytes{'a', 'b', 13, 10, 0xF0, 0xF0, 13, 10}));
+              (Bytes{'a', 'b', 13, 0xF0, 0xF0, 13}));
     auto shifted = table;  // disc byte b shows as b + 1
     for (int k = 0; k < 255; ++k) shifted.disc[k] = static_cast<std::uint8_t>(k + 2);
-    EXPECT_EQ(encodeLyricPart({"b"}, shifted), (Bytes{'a', 12, 9}));
-    EXPECT_EQ(encodeLyricPart({"a  b"}, table), (Bytes{'a', ' ', ' ', ' ', 'b', 13, 10}));
+    EXPECT_EQ(encodeLyricPart({"b"}, shifted), (Bytes{'a', 12}));
+    EXPECT_EQ(encodeLyricPart({"a  b"}, table), (Bytes{'a', ' ', ' ', ' ', 'b', 13}));
 }
 
 TEST(SongSource, CompilesRowsLetterTimesAndAKaraokeFile) {
@@ -106,7 +106,7 @@ TEST(BuildDisc, IndexPointsAtPartsTheExtractionCutsOut) {
         EXPECT_EQ(settings::readWholeFile(work.files.code), encodeCodeStream(songs[i].letterTimes));
         auto lyric = settings::readWholeFile(work.files.lyric);
         lyric.pop_back();  // the byte behind the part
-        EXPECT_EQ(lyric, (Bytes{'l', 'a', ' ', 0xF0, 'i', 13, 10, 'd', 'o', 13, 10}));
+        EXPECT_EQ(lyric, (Bytes{'l', 'a', ' ', 0xF0, 'i', 13, 'd', 'o', 13}));
         const auto midi = settings::readWholeFile(work.files.midi);
         EXPECT_EQ(midi[9], i);  // the code song stays format 0, the marker song is format 1
     }

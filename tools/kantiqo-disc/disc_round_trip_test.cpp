@@ -7,6 +7,7 @@
 
 #include "disc_builder.h"
 #include "disc_image.h"
+#include "cp1251.h"
 #include "disc_song_start.h"
 #include "karaoke_extractor.h"
 #include "record_file.h"
@@ -59,6 +60,10 @@ TEST(DiscRoundTrip, DemoKaraokeFilesKeepTheirRowsAndLetterTiming) {
         for (const auto timing : {Timing::kCode, Timing::kMarkers}) {
             songs.push_back(readDiscSong(path, static_cast<std::int32_t>(songs.size() + 1),
                                          timing, 1, table));
+            // Title, words by and music by come from the file's "@T" texts.
+            const auto header = readSongSourceFile(source);
+            EXPECT_EQ(songs.back().info.title, settings::utf8ToCp1251(header.header("title")));
+            EXPECT_EQ(songs.back().info.musicBy, settings::utf8ToCp1251(header.header("music")));
             songs.back().timing = timing;
             expected.push_back(karaokeView(kar));
         }

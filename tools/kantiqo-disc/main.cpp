@@ -6,8 +6,9 @@
 //
 // INPUT is a song source (.song) or a karaoke file (.kar/.mid). A source's header lines
 // "number", "title", "words", "music", "timing" and "format" override the defaults for its
-// song; a karaoke file takes them from a side file of the same name ending in ".info", or its
-// title from its name.
+// song; a karaoke file takes title, words by and music by from its first three "@T" texts,
+// and any of them from a side file of the same name ending in ".info" (its title otherwise from
+// its name).
 #include <filesystem>
 #include <fstream>
 #include <iostream>

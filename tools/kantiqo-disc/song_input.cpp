@@ -5,6 +5,7 @@
 
 #include "cp1251.h"
 #include "karaoke_extractor.h"
+#include "midi_track_walk.h"
 #include "file_error.h"
 #include "record_file.h"
 
@@ -56,6 +57,38 @@ void splitTimeline(const std::vector<lyrics::TimedCharacter>& timeline, DiscSong
     song.rows.push_back(std::move(row));
 }
 
+// The "@T" Text events of a karaoke file, in file order over all track chunks: the first names
+// the title, the second the words by, the third the music by.
+std::vector<std::string> titleTexts(const Bytes& file, const settings::TranslationTable& table) {
+    struct Listener {
+        const Bytes& file;
+        const settings::TranslationTable& table;
+        std::vector<std::string> texts;
+        void programChange(std::uint8_t, std::uint8_t, double) {}
+        void text(const lyrics::TextEvent& e) {
+            if (e.start + 2 > file.size() || file[e.start] != '@' || file[e.start + 1] != 'T') return;
+            const auto end = static_cast<std::size_t>(
+                std::min<std::uint64_t>(file.size(), e.start + e.length));
+            std::string t;
+            for (std::size_t i = e.start + 2; i < end; ++i)
+                if (const auto c = table.karaokeChar(file[i])) t += static_cast<char>(c);
+            texts.push_back(settings::trim(t));
+        }
+    } listener{file, table, {}};
+    const auto header = lyrics::checkMidiHeader(file, lyrics::Reader::kMarkerReader);
+    if (!header) return {};
+    const auto rules = lyrics::TrackWalkRules::forReader(lyrics::Reader::kLyricExtractor);
+    std::size_t offset = lyrics::kFirstTrackOffset;
+    for (unsigned track = 0; track < header->tracks; ++track) {
+        const auto chunk = lyrics::trackChunkAt(file, offset);
+        if (!chunk) break;
+        lyrics::walkTrack(file, *chunk, header->ticksPerSixteenth, rules, listener);
+        if (chunk->length > file.size() - chunk->dataStart) break;
+        offset = chunk->dataStart + static_cast<std::size_t>(chunk->length);
+    }
+    return listener.texts;
+}
+
 }  // namespace
 
 SongSource readSongSourceFile(const fs::path& path) {
@@ -91,6 +124,9 @@ DiscSong readDiscSong(const fs::path& path, std::int32_t number, Timing timing, 
     const auto lyrics = lyrics::extractKaraokeLyrics(song.midi, karaokeTable);
     splitTimeline(lyrics.timeline, song);
     song.timing = timing;
+    const auto titles = titleTexts(song.midi, karaokeTable);
+    std::string* fields[] = {&song.info.title, &song.info.wordsBy, &song.info.musicBy};
+    for (std::size_t i = 0; i < titles.size() && i < 3; ++i) *fields[i] = titles[i];
     auto info = path;
     info.replace_extension(".info");
     std::error_code ec;

@@ -1,5 +1,5 @@
 // The songs kantiqo-disc reads: our song sources (.song) and karaoke files (.kar, .mid) with
-// their optional side file (.info), each turned into one disc song.
+// their "@T" texts and optional side file (.info), each turned into one disc song.
 #pragma once
 
 #include <cstdint>
