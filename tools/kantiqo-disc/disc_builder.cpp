@@ -1,6 +1,7 @@
 #include "disc_builder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -20,6 +21,9 @@ int divisionOf(const Bytes& midi) {
 }
 
 void appendPart(Bytes& image, const Bytes& part, std::int32_t& start, std::int32_t& length) {
+    // Positions and lengths are signed 32-bit numbers in the index.
+    if (image.size() + part.size() + 2 > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("the disc image would exceed 2 GB");
     start = static_cast<std::int32_t>(image.size() + 1);
     length = static_cast<std::int32_t>(part.size());
     image.insert(image.end(), part.begin(), part.end());
@@ -83,6 +87,8 @@ Bytes addMarkerTrack(const Bytes& midi, const std::vector<double>& letterTimes) 
 
 BuiltDisc buildDisc(const std::vector<DiscSong>& songs, std::string_view discFolder,
                     const settings::TranslationTable& table) {
+    // The index count is read from its low 16 bits: 32,767 records with the header at most.
+    if (songs.size() > 32766) throw std::length_error("a disc holds at most 32,766 songs");
     BuiltDisc disc;
     disc.index.assign(disc::kSongRecordSize, 0);
     settings::writeInt32(disc.index, 0, static_cast<std::int32_t>(songs.size() + 1));

@@ -45,7 +45,8 @@ Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::Tran
 // letter times; a format-0 file becomes format 1 with two tracks.
 Bytes addMarkerTrack(const Bytes& midi, const std::vector<double>& letterTimes);
 
-// The image and the index (record 1: count and `discFolder`).
+// The image and the index (record 1: count and `discFolder`). Throws std::length_error beyond
+// 32,766 songs or a 2 GB image, which the index cannot address.
 BuiltDisc buildDisc(const std::vector<DiscSong>& songs, std::string_view discFolder,
                     const settings::TranslationTable& table);
 
