@@ -304,7 +304,7 @@ void MainWindow::cmdAboutClose_Click() {
 }
 
 void MainWindow::cmdControl_Click() {
-    for (ControlHandle& rainbow : frmParam->rnb) {
+    for (RainbowHandle& rainbow : frmParam->rnb) {
         rainbow.setEnabled(true);
         rainbow.widget()->show();
     }
@@ -313,7 +313,7 @@ void MainWindow::cmdControl_Click() {
 }
 
 void MainWindow::cmdControlClose_Click() {
-    for (ControlHandle& rainbow : frmParam->rnb) {
+    for (RainbowHandle& rainbow : frmParam->rnb) {
         rainbow.setEnabled(false);
         rainbow.widget()->hide();
     }

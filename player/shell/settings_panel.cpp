@@ -35,36 +35,37 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& place,
     return l;
 }
 
-ControlHandle control(const char* progId, QWidget* parent, int x, int y,
-                      const QString& caption = {}, const QString& toolTip = {}) {
-    ControlHandle handle(QString::fromLatin1(progId), parent);
+// Places a created control at (x, y) with its caption and tooltip.
+template <typename Handle>
+Handle placeControl(Handle handle, int x, int y, const QString& caption,
+                    const QString& toolTip) {
     handle.setCaption(caption);
     if (!toolTip.isEmpty()) {
-        handle.setToolTip(toolTip);
+        handle.widget()->setToolTip(toolTip);
     }
-    handle.move(x, y);
+    handle.widget()->move(x, y);
     return handle;
 }
 
-ControlHandle pushButton(QWidget* parent, int x, int y, const QString& caption,
-                         const QString& toolTip = {}) {
-    return control(kPushButtonId, parent, x, y, caption, toolTip);
+ButtonHandle pushButton(QWidget* parent, int x, int y, const QString& caption,
+                        const QString& toolTip = {}) {
+    return placeControl(createPushButton(parent), x, y, caption, toolTip);
 }
 
 // Check boxes of the panel keep their state (toggle form); the arrow buttons are push boxes.
-ControlHandle checkBox(QWidget* parent, int x, int y, const QString& caption, bool toggle,
-                       const QString& toolTip = {}) {
-    ControlHandle handle = control(kCheckBoxId, parent, x, y, caption, toolTip);
+CheckBoxHandle checkBox(QWidget* parent, int x, int y, const QString& caption, bool toggle,
+                        const QString& toolTip = {}) {
+    CheckBoxHandle handle = placeControl(createCheckBox(parent), x, y, caption, toolTip);
     handle.setRadio(toggle);
     return handle;
 }
 
 // A two-picture switch with the names of its two modes on either side above it.
-ControlHandle modeSwitch(QWidget* parent, int y, const QString& offName, const QString& onName,
-                         const QString& toolTip = {}) {
+ButtonHandle modeSwitch(QWidget* parent, int y, const QString& offName, const QString& onName,
+                        const QString& toolTip = {}) {
     label(parent, offName, QRect(8, y, 89, 15));
     label(parent, onName, QRect(97, y, 89, 15), Qt::AlignRight | Qt::AlignVCenter);
-    ControlHandle handle = control(kSwitchId, parent, 62, y + 17, QString(), toolTip);
+    ButtonHandle handle = placeControl(createSwitch(parent), 62, y + 17, QString(), toolTip);
     handle.setRadio(true);
     return handle;
 }
@@ -147,7 +148,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     cmdRight[1] = pushButton(this, 700, 44, QStringLiteral("Edit Play List"),
                              QStringLiteral("Редактирование плей-листа"));
     for (auto* buttons : {&cmdLeft, &cmdRight}) {
-        for (ControlHandle& button : *buttons) {
+        for (ButtonHandle& button : *buttons) {
             button.setRadio(true);
         }
     }
@@ -297,7 +298,7 @@ void SettingsPanel::buildCentre() {
         label(frmControl, QStringLiteral("v1.2 Video for LG 3.11"), QRect(0, 42, whole.width(), 18),
               Qt::AlignCenter)
             ->setStyleSheet(QStringLiteral("color: #F2C94C;"));
-        rnb[0] = ControlHandle(QString::fromLatin1(kRainbowId), frmControl);
+        rnb[0] = createRainbow(frmControl);
         rnb[0].widget()->setGeometry(16, 68, whole.width() - 32, 300);
         rnb[0].setBackColor(rgb(0, 0, 0));
         rnb[0].widget()->hide();

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "control_handle.h"
+#include "control_factory.h"
 
 class QComboBox;
 class QLabel;
@@ -51,29 +51,29 @@ public:
 
     // Title line and the mode and bottom buttons.
     QLabel* lbTxtLyric;
-    std::array<ControlHandle, 2> cmdLeft;   // "All Play Lists", "Display"
-    std::array<ControlHandle, 2> cmdRight;  // "Words Songs", "Edit Play List"
-    ControlHandle cmdAbout;
-    ControlHandle cmdControl;
+    std::array<ButtonHandle, 2> cmdLeft;   // "All Play Lists", "Display"
+    std::array<ButtonHandle, 2> cmdRight;  // "Words Songs", "Edit Play List"
+    ButtonHandle cmdAbout;
+    ButtonHandle cmdControl;
 
     // Left column.
     std::array<QWidget*, 2> frmL{};
-    ControlHandle cmdFixSource;
+    ButtonHandle cmdFixSource;
     std::array<QWidget*, 2> frmSource{};  // 0 karaoke files, 1 disc
     grid::DriveList* Drive1;
     grid::FolderList* Dir1;
-    ControlHandle Check4;  // "<-"
+    CheckBoxHandle Check4;  // "<-"
     QLabel* Label8;
-    ControlHandle Check3;  // "->"
+    CheckBoxHandle Check3;  // "->"
     QLineEdit* txtFindKar;
-    ControlHandle chkFindKar;
-    ControlHandle cmdFindKar;
+    CheckBoxHandle chkFindKar;
+    ButtonHandle cmdFindKar;
     QListWidget* lstPlayList;
     QLineEdit* txtFind;
-    ControlHandle chkFind;
-    ControlHandle cmdFind;
-    ControlHandle cmdScreen;
-    ControlHandle cmdClipImg;
+    CheckBoxHandle chkFind;
+    ButtonHandle cmdFind;
+    ButtonHandle cmdScreen;
+    ButtonHandle cmdClipImg;
     QComboBox* ComboTimer;
     grid::DriveList* Drive2;
     grid::FileList* File3;
@@ -84,43 +84,43 @@ public:
     std::array<QWidget*, 2> frmGrid{};  // play bars
     std::array<QWidget*, 2> frmEdit{};  // edit bars
     grid::FileList* File1;
-    ControlHandle cmdPlayKarFile;
-    ControlHandle chAutoPlayKar;
-    ControlHandle chCiklPlayKar;
+    ButtonHandle cmdPlayKarFile;
+    CheckBoxHandle chAutoPlayKar;
+    CheckBoxHandle chCiklPlayKar;
     grid::SongGrid* Grid;
-    ControlHandle cmdPlay;
-    ControlHandle chAutoPlay;
-    ControlHandle chCiklPlay;
-    std::array<ControlHandle, 2> cmdAddLyric;
-    std::array<ControlHandle, 2> cmdDelLyric;
-    std::array<ControlHandle, 2> Check1;  // back to "Words Songs"
+    ButtonHandle cmdPlay;
+    CheckBoxHandle chAutoPlay;
+    CheckBoxHandle chCiklPlay;
+    std::array<ButtonHandle, 2> cmdAddLyric;
+    std::array<ButtonHandle, 2> cmdDelLyric;
+    std::array<CheckBoxHandle, 2> Check1;  // back to "Words Songs"
 
     QWidget* frmTXT;
     QListWidget* FontList;
-    ControlHandle chBold;
-    ControlHandle chItalic;
-    ControlHandle chVolume;
-    ControlHandle chSymbFull;
+    CheckBoxHandle chBold;
+    CheckBoxHandle chItalic;
+    CheckBoxHandle chVolume;
+    CheckBoxHandle chSymbFull;
     QComboBox* cmbRowText;
     QLabel* imgTxt;
     QLabel* ImageRev;
     std::array<QLabel*, 2> lbColor{};
-    std::array<ControlHandle, 2> chColorTxt;
+    std::array<CheckBoxHandle, 2> chColorTxt;
     std::array<QLabel*, 2> lbColorTxt{};
     std::array<QToolButton*, 48> Picture_Color{};
 
     QWidget* frmControl;
-    std::array<ControlHandle, 1> rnb;
-    ControlHandle cmdControlClose;
-    ControlHandle CmdExit;
+    std::array<RainbowHandle, 1> rnb;
+    ButtonHandle cmdControlClose;
+    ButtonHandle CmdExit;
 
     QWidget* frmAbout;
-    ControlHandle cmdAboutClose;
+    ButtonHandle cmdAboutClose;
 
     // Right column.
     std::array<QWidget*, 2> frmR{};
     QPlainTextEdit* txbLyric;
-    ControlHandle cmdSaveLyric;
+    ButtonHandle cmdSaveLyric;
     std::array<QWidget*, 2> frmReceiv{};  // 0 karaoke play-list folders, 1 disc play lists
     QListWidget* lstPLKar;
     QLineEdit* txtNewPLKar;
@@ -131,7 +131,7 @@ public:
     QLabel* Picture1;
     grid::FileList* fileImageRev;
     QLabel* ImgSize;
-    std::array<ControlHandle, 3> chSize;
+    std::array<CheckBoxHandle, 3> chSize;
 
     // The palette's colours, 0x00BBGGRR, by box index.
     static const std::array<std::uint32_t, 48>& paletteColors();

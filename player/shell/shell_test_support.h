@@ -1,15 +1,29 @@
-// Shared pieces of the shell's widget tests: the built templates and a fresh user data folder.
+// Shared pieces of the shell's widget tests: the built templates, a fresh user data folder, and
+// a registry of control libraries private to the test process (the controls are created by
+// identifier and register themselves; the user's own registry is never touched).
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <QTemporaryDir>
+
+#include "component_registry.h"
 #include "first_run_setup.h"
 #include "qt_test_app.h"
 #include "test_folder.h"
 
 namespace melodrix::shell::testing {
+
+// Points the process at a registry file in a temporary folder that lives until the process
+// ends. Set while static objects are built, before any test creates a control.
+inline const bool kPrivateControlRegistry = [] {
+    static QTemporaryDir folder;
+    qputenv(components::ComponentRegistry::kRegistryVariable,
+            folder.filePath(QStringLiteral("components.reg")).toUtf8());
+    return true;
+}();
 
 // The templates the build writes beside the program.
 inline std::filesystem::path templatesFolder() {

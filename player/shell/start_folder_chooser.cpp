@@ -113,12 +113,12 @@ StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()>
     File1 = new grid::FileList(this);
     File1->setGeometry(kWidth + 100, 0, 100, 60);
 
-    cmdButt1 = ControlHandle(QString::fromLatin1(kPushButtonId), this);
+    cmdButt1 = createPushButton(this);
     cmdButt1.setCaption(QStringLiteral("OK"));
-    cmdButt1.move(34, 248);
-    cmdButt2 = ControlHandle(QString::fromLatin1(kPushButtonId), this);
+    cmdButt1.widget()->move(34, 248);
+    cmdButt2 = createPushButton(this);
     cmdButt2.setCaption(QStringLiteral("End Program"));
-    cmdButt2.move(kWidth - 34 - 79, 248);
+    cmdButt2.widget()->move(kWidth - 34 - 79, 248);
 
     connect(Dir1, &grid::FolderList::Change, this, &StartFolderChooser::Dir1_Change);
     connect(Drive1, &grid::DriveList::Change, this, &StartFolderChooser::Drive1_Change);

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "control_handle.h"
+#include "control_factory.h"
 #include "shared_state.h"
 
 class QLabel;
@@ -51,8 +51,8 @@ public:
     grid::DriveList* Drive1;
     grid::FolderList* Dir1;
     grid::FileList* File1;
-    ControlHandle cmdButt1;
-    ControlHandle cmdButt2;
+    ButtonHandle cmdButt1;
+    ButtonHandle cmdButt2;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
