@@ -117,7 +117,9 @@ ControlHandle ControlHost::create(const QString& progId, QWidget* parent) {
     if (factory == nullptr) {
         ComponentRegistry registry;
         std::optional<QString> libraryPath = registry.lookup(progId);
-        if (!libraryPath) {
+        // Registering the bundled libraries also repairs a record left by a program that has
+        // since been moved or removed, which would otherwise stop every later start.
+        if (!libraryPath || !QFileInfo::exists(*libraryPath)) {
             registerBundledLibraries();
             libraryPath = registry.lookup(progId);
         }

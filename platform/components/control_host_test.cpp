@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 
@@ -154,7 +155,9 @@ TEST(ControlHost, ReportsWhatIsMissingWithThePathAndTheIdentifier) {
         if (!c.registeredPath.isEmpty()) {
             ASSERT_TRUE(ComponentRegistry().add(c.progId, c.registeredPath));
         }
-        ControlHost host;
+        // No bundled libraries to fall back on.
+        QTemporaryDir emptyProgramFolder;
+        ControlHost host(emptyProgramFolder.path());
         QWidget window;
         try {
             host.create(c.progId, &window);
@@ -169,6 +172,16 @@ TEST(ControlHost, ReportsWhatIsMissingWithThePathAndTheIdentifier) {
             EXPECT_NE(error.reason().find(c.progId), std::string::npos) << error.reason();
         }
     }
+}
+
+TEST(ControlHost, ARecordOfARemovedLibraryIsRepairedFromTheBundledOnes) {
+    RegistryScope scope;
+    ASSERT_TRUE(ComponentRegistry().add(kPushButtonId, "/nowhere/libDorvane.so"));
+    ControlHost host;
+    QWidget window;
+    EXPECT_EQ(host.create(kPushButtonId, &window).className(), QStringLiteral("cmdButt"));
+    EXPECT_EQ(ComponentRegistry().lookup(kPushButtonId),
+              QFileInfo(libraryBesideTest(QStringLiteral("libDorvane.so"))).canonicalFilePath());
 }
 
 TEST(ControlHandle, RefusesPropertiesTheControlLacks) {
