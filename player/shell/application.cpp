@@ -10,7 +10,9 @@
 #include "single_instance.h"
 #include "start_decision.h"
 #include "start_folder_chooser.h"
+#include "system_media_device.h"
 #include "system_services.h"
+#include "system_video_player.h"
 
 namespace melodrix::shell {
 
@@ -46,10 +48,11 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 Application::Application(std::filesystem::path userDataBase, std::filesystem::path programData,
-                         std::string instanceKey)
+                         std::string instanceKey, media::MidiSynth::Options synthOptions)
     : m_userDataBase(std::move(userDataBase)),
       m_programData(std::move(programData)),
-      m_instanceKey(std::move(instanceKey)) {}
+      m_instanceKey(std::move(instanceKey)),
+      m_synthOptions(synthOptions) {}
 
 Application::~Application() = default;
 
@@ -61,6 +64,7 @@ bool Application::start() {
     // Activating the copy's own window by its title finds nothing this early: no window of
     // this process is open yet, and another copy has already ended this one.
     platform::raiseProcessPriority();
+    m_synth = std::make_unique<media::MidiSynth>(m_synthOptions);
     m_state.userDataFolder = platform::userDataFolder(m_userDataBase);
     if (platform::decideStart(m_state.userDataFolder) == platform::StartRoute::FirstRunSetup) {
         m_setup = std::make_unique<FirstRunSetup>(m_state.userDataFolder, m_programData,
@@ -79,12 +83,31 @@ void Application::openChooser() {
 }
 
 void Application::openMainWindow() {
-    m_main = std::make_unique<MainWindow>(m_state, m_programData);
+    PlaybackDevices devices;
+    auto device = std::make_unique<media::SystemMediaDevice>(*m_synth);
+    QObject::connect(device.get(), &media::MediaDevice::problem,
+                     [this](const QString& message) { showDeviceProblem(message); });
+    devices.MCI = std::move(device);
+    devices.wMP = std::make_unique<video::SystemVideoPlayer>();
+    m_main = std::make_unique<MainWindow>(m_state, m_programData, std::move(devices));
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();
+}
+
+void Application::showDeviceProblem(const QString& message) {
+    if (m_problemShown || message.isEmpty()) {
+        return;
+    }
+    m_problemShown = true;
+    // Window-modal and without a nested event loop: songs still play (on the null output).
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
+                                QMessageBox::Ok, m_main.get());
+    box->setObjectName(QStringLiteral("deviceProblem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void Application::endProgram() {

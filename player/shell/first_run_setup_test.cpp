@@ -95,7 +95,8 @@ TEST(StartProcedure, OpensTheSetupOrTheChooserAsTheUserDataFolderExists) {
         SCOPED_TRACE(c.name);
         TestFolder base;
         c.prepare(base.path());
-        Application app(base.path(), templatesFolder(), "melodrix-shell-test-" + std::string(c.name));
+        Application app(base.path(), templatesFolder(), "melodrix-shell-test-" + std::string(c.name),
+                        testing::kSilentSynth);
         if (c.setupExpected) {
             ASSERT_TRUE(app.start());
             ASSERT_NE(app.setupWindow(), nullptr);
@@ -117,8 +118,10 @@ TEST(StartProcedure, OpensTheSetupOrTheChooserAsTheUserDataFolderExists) {
 TEST(StartProcedure, ASecondCopyEndsWithoutAWindow) {
     testApplication();
     TestFolder base;
-    Application first(base.path(), templatesFolder(), "melodrix-shell-test-twice");
-    Application second(base.path(), templatesFolder(), "melodrix-shell-test-twice");
+    Application first(base.path(), templatesFolder(), "melodrix-shell-test-twice",
+                      testing::kSilentSynth);
+    Application second(base.path(), templatesFolder(), "melodrix-shell-test-twice",
+                       testing::kSilentSynth);
     ASSERT_TRUE(first.start());
     EXPECT_FALSE(second.start());
     EXPECT_EQ(second.setupWindow(), nullptr);

@@ -14,15 +14,21 @@
 
 #include "file_error.h"
 #include "folder_lists.h"
+#include "media_device.h"
 #include "settings_file.h"
 #include "settings_panel.h"
+#include "simulated_media_device.h"
+#include "simulated_video_player.h"
 #include "song_grid.h"
+#include "video_player.h"
 
 namespace melodrix::shell {
 
 namespace {
 
 constexpr int kEscape = 27;
+// The video player's top while no clip plays: below any screen.
+constexpr int kParkedTop = 2000;
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -39,8 +45,19 @@ void optionalStep(const std::function<void()>& step) {
 }
 
 MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFolder,
-                       QWidget* parent)
-    : QWidget(parent), m_state(state), m_programData(std::move(programDataFolder)) {
+                       PlaybackDevices devices, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_programData(std::move(programDataFolder)),
+      m_devices(std::move(devices)) {
+    if (!m_devices.MCI) {
+        m_devices.MCI = std::make_unique<media::SimulatedMediaDevice>();
+    }
+    if (!m_devices.wMP) {
+        m_devices.wMP = std::make_unique<video::SimulatedVideoPlayer>();
+    }
+    m_devices.wMP->setVisible(false);
+    m_devices.wMP->setTop(kParkedTop);
     setObjectName(QStringLiteral("sForm"));
     setWindowTitle(QStringLiteral("Melodrix"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -48,7 +65,7 @@ MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFold
     setFocusPolicy(Qt::StrongFocus);
     resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
     frmParam = new SettingsPanel(this);
-    m_hooks.endProgram = [] { QCoreApplication::exit(0); };
+    setDefaultHooks();
     connectControls();
     // Keys reach the window before its controls, so Esc works wherever the focus is.
     qApp->installEventFilter(this);
@@ -56,6 +73,22 @@ MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFold
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+}
+
+void MainWindow::setDefaultHooks() {
+    m_hooks.resizeVideoPlayer = [this](QSize size) {
+        wMP().setWidth(size.width());
+        wMP().setHeight(size.height());
+    };
+    m_hooks.stopPlayback = [this] {
+        MCI().command(QStringLiteral("Stop"));
+        MCI().command(QStringLiteral("Close"));
+        wMP().stop();
+        wMP().setTop(kParkedTop);
+        wMP().setVisible(false);
+    };
+    m_hooks.exitDevice = [this] { MCI().command(QStringLiteral("Exit")); };
+    m_hooks.endProgram = [] { QCoreApplication::exit(0); };
 }
 
 void MainWindow::connectControls() {

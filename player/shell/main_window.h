@@ -2,16 +2,25 @@
 // panel frmParam. Owns the window's life cycle (load, activation, stop requests, end), the
 // navigation between the panels and the window mode. What the library, playback and
 // background panels do at the load, at a stop and at the end comes in through MainWindowHooks.
+// It holds the media device MCI and the video player wMP for the panels that play.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <QPixmap>
 #include <QRegion>
 #include <QWidget>
 
 #include "shared_state.h"
+
+namespace melodrix::media {
+class MediaDevice;
+}
+namespace melodrix::video {
+class VideoPlayer;
+}
 
 namespace melodrix::shell {
 
@@ -20,6 +29,8 @@ class SettingsPanel;
 // The steps of the main window that other modules fill. Each may be left empty; optional
 // steps run with their failures ignored, required ones let melodrix::FileError through.
 struct MainWindowHooks {
+    // The defaults (set by the window) do what the window itself asks of MCI and wMP; a
+    // panel that replaces one takes that over.
     // Load: apply the settings record just read to the text style panel, the font list and
     // the moving picture (required step).
     std::function<void()> applySettings;
@@ -31,31 +42,44 @@ struct MainWindowHooks {
     // Load: list the karaoke play-list folders below `playListsFolder`.
     std::function<void(const std::string& playListsFolder)> readFileSys;
     // The client area changed size: the video player follows it (parked out of sight).
+    // Default: wMP takes the width and height.
     std::function<void(QSize)> resizeVideoPlayer;
     // Source switch: lay out the content of the source (karaoke = true). Returns false when it
     // turned the switch itself (which ran the handling again), so this run must stop.
     std::function<bool(bool karaoke)> prepareSource;
     // Stop request: stop and close the media device, stop and park the video player, switch
-    // the slide timer off. Failures are ignored by the caller.
+    // the slide timer off. Failures are ignored by the caller. Default: all but the timer.
     std::function<void()> stopPlayback;
     // Stop request while the panel is hidden: clear what the lyric screen shows.
     std::function<void()> clearScreen;
-    // End Program and window end: the media device's "Exit".
+    // End Program and window end: the media device's "Exit" (the default).
     std::function<void()> exitDevice;
     // Ends the program at once. Default: leave the event loop with status 0.
     std::function<void()> endProgram;
+};
+
+// The two platform controls the window holds outside frmParam. The application gives the
+// real ones; left empty, the window makes the simulated ones (widget tests: no sound, a test
+// clock).
+struct PlaybackDevices {
+    std::unique_ptr<media::MediaDevice> MCI;
+    std::unique_ptr<video::VideoPlayer> wMP;
 };
 
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // The video player is parked out of sight at top 2000.
     MainWindow(SharedState& state, std::filesystem::path programDataFolder,
-               QWidget* parent = nullptr);
+               PlaybackDevices devices = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     SettingsPanel& panel() { return *frmParam; }
     MainWindowHooks& hooks() { return m_hooks; }
+    // The media device and the video player; they live as long as the window.
+    media::MediaDevice& MCI() { return *m_devices.MCI; }
+    video::VideoPlayer& wMP() { return *m_devices.wMP; }
     // 1 while the media device's Done handling runs (set there).
     int deviceDone = 0;
     const QRegion& redrawRegion() const { return m_redrawRegion; }
@@ -90,6 +114,7 @@ protected:
 
 private:
     void connectControls();
+    void setDefaultHooks();
     void setUpGrid();
     void stopPlaybackSteps();
     void centreOnScreen();
@@ -98,6 +123,7 @@ private:
 
     SharedState& m_state;
     std::filesystem::path m_programData;
+    PlaybackDevices m_devices;
     MainWindowHooks m_hooks;
     SettingsPanel* frmParam;
     QPixmap m_picture;

@@ -10,6 +10,8 @@
 
 #include "settings_panel.h"
 #include "shell_test_support.h"
+#include "simulated_media_device.h"
+#include "simulated_video_player.h"
 #include "song_grid.h"
 
 namespace melodrix::shell {
@@ -27,7 +29,8 @@ struct Fixture {
     int exits = 0;
     int ends = 0;
 
-    explicit Fixture(bool withDiscImage = false) {
+    // `ownHooks` false: the window's own stop and exit steps on its simulated devices.
+    explicit Fixture(bool withDiscImage = false, bool ownHooks = true) {
         testApplication();
         state.userDataFolder = testing::makeUserDataFolder(home);
         state.currentFolder = state.userDataFolder;
@@ -36,13 +39,18 @@ struct Fixture {
         }
         state.discImagePath = state.currentFolder + "rmidi.img";
         window = std::make_unique<MainWindow>(state, testing::templatesFolder());
-        window->hooks().stopPlayback = [this] { ++stops; };
-        window->hooks().exitDevice = [this] { ++exits; };
+        if (ownHooks) {
+            window->hooks().stopPlayback = [this] { ++stops; };
+            window->hooks().exitDevice = [this] { ++exits; };
+        }
         window->hooks().endProgram = [this] { ++ends; };
         window->Form_Load();
         window->Form_Activate();
     }
     SettingsPanel& p() { return window->panel(); }
+    media::SimulatedMediaDevice& device() {
+        return dynamic_cast<media::SimulatedMediaDevice&>(window->MCI());
+    }
     // Shown by its own flag (a panel inside a hidden column counts as shown).
     static bool shown(const QWidget* w) { return !w->isHidden(); }
 };
@@ -235,6 +243,33 @@ TEST(MainWindow, FullScreenCoversTheScreenAndWindowModeComesBack) {
     EXPECT_EQ(f.window->size(), QSize(793, 529));
     EXPECT_EQ(f.p().pos(), QPoint(0, 0));
     EXPECT_TRUE(f.p().isVisible());
+}
+
+TEST(MainWindow, StopAndEndDriveTheMediaDeviceAndParkTheVideoPlayer) {
+    Fixture f(true, false);
+    video::VideoPlayer& video = f.window->wMP();
+    // Parked at the load, as large as the client area.
+    EXPECT_EQ(video.geometry(), QRect(0, 2000, 793, 529));
+    EXPECT_FALSE(video.isVisible());
+
+    f.window->show();
+    QApplication::setActiveWindow(f.window.get());
+    f.state.playState = PlayState::Play;
+    f.p().hide();
+    video.setTop(0);
+    video.setVisible(true);
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.device().commandLog(), QStringList({"Stop", "Close"}));
+    EXPECT_EQ(video.top(), 2000);
+    EXPECT_FALSE(video.isVisible());
+    EXPECT_TRUE(f.p().isVisible());
+
+    QTest::mouseClick(f.p().cmdControl.widget(), Qt::LeftButton);
+    QTest::mouseClick(f.p().CmdExit.widget(), Qt::LeftButton);
+    EXPECT_EQ(f.device().commandLog().last(), QStringLiteral("Exit"));
+    EXPECT_EQ(f.device().mode(), media::MediaDevice::Mode::Exited);
+    EXPECT_EQ(f.ends, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "component_registry.h"
 #include "first_run_setup.h"
+#include "midi_synth.h"
 #include "qt_test_app.h"
 #include "test_folder.h"
 
@@ -24,6 +25,9 @@ inline const bool kPrivateControlRegistry = [] {
             folder.filePath(QStringLiteral("components.reg")).toUtf8());
     return true;
 }();
+
+// The synthesizer of an Application under test: the null output, never a sound card.
+inline const media::MidiSynth::Options kSilentSynth{media::MidiSynth::Output::Null, 1.0};
 
 // The templates the build writes beside the program.
 inline std::filesystem::path templatesFolder() {
