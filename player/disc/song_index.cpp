@@ -14,6 +14,10 @@ std::int16_t headerCount(std::span<const std::uint8_t> header) {
     return readInt16(header, 0);  // the low 16 bits of the 32-bit field
 }
 
+std::string headerDiscFolder(std::span<const std::uint8_t> header) {
+    return trim(readRawText(header, 4, kDiscFolderWidth));
+}
+
 }  // namespace
 
 SongIndex SongIndex::parse(std::span<const std::uint8_t> bytes) {
@@ -21,7 +25,7 @@ SongIndex SongIndex::parse(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return index;
     const auto header = bytes.first(std::min(bytes.size(), kSongRecordSize));
     index.count = headerCount(header);
-    index.discFolder = trim(readRawText(header, 4, kDiscFolderWidth));
+    index.discFolder = headerDiscFolder(header);
     // Records 2 to N, but never past the end of the file: a short file gives what it holds.
     const std::size_t whole = bytes.size() / kSongRecordSize;
     const std::size_t last = std::min<std::size_t>(whole, std::max<std::int16_t>(index.count, 1));
@@ -42,6 +46,10 @@ std::optional<SongRecord> SongIndexFile::song(int row) const {
     const auto bytes = file.read(row + 1);
     if (bytes.size() < kSongRecordSize) return std::nullopt;
     return SongRecord::fromBytes(bytes);
+}
+
+std::string SongIndexFile::discFolder() const {
+    return headerDiscFolder(RecordFile(m_path, kSongRecordSize).read(1));
 }
 
 void SongIndexFile::writeDiscFolder(std::string_view folder) const {

@@ -40,6 +40,10 @@ public:
     // row lies outside the count or the file. Throws FileError when the file cannot be read.
     std::optional<SongRecord> song(int row) const;
 
+    // The disc folder of record 1 alone (trimmed, cp1251), without reading the songs; empty
+    // when the file or its header is missing. Throws FileError when the file cannot be read.
+    std::string discFolder() const;
+
     // Writes the disc folder into record 1, keeping the stored count (a file without a header
     // gets the count 1). Cut to 252 bytes; the file is replaced in one step. Throws FileError.
     void writeDiscFolder(std::string_view folder) const;

@@ -95,7 +95,14 @@ TEST(SongIndexFile, SongOfARowAndDiscFolderWrite) {
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4, after.begin()));  // count kept
     EXPECT_TRUE(std::equal(before.begin() + 256, before.end(), after.begin() + 256));
     EXPECT_EQ(file.load().discFolder, std::string(252, 'x'));
+    EXPECT_EQ(file.discFolder(), std::string(252, 'x'));
     EXPECT_THROW(SongIndexFile(dir.path() / "none.lst").load(), FileError);
+    // The header alone: a missing file has no folder yet; its first write makes the header.
+    SongIndexFile fresh(dir.path() / "fresh.lst");
+    EXPECT_EQ(fresh.discFolder(), "");
+    fresh.writeDiscFolder("/disc/");
+    EXPECT_EQ(fresh.discFolder(), "/disc/");
+    EXPECT_EQ(fresh.load().count, 1);
 }
 
 TEST(SongGridRow, AllSongsAndPlayListColumns) {

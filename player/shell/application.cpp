@@ -1,5 +1,8 @@
 #include "application.h"
 
+#include <functional>
+#include <string>
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -57,7 +60,11 @@ Application::Application(std::filesystem::path userDataBase, std::filesystem::pa
 Application::~Application() = default;
 
 bool Application::start() {
-    m_instance = std::make_unique<platform::SingleInstance>(m_instanceKey);
+    // One copy per user, told apart by the user's data folder as well: copies that run with
+    // another data home (a test run beside the user's own player) do not stop each other.
+    const std::size_t home = std::hash<std::string>{}(m_userDataBase.string());
+    m_instance = std::make_unique<platform::SingleInstance>(m_instanceKey + "-" +
+                                                            std::to_string(home));
     if (!m_instance->isFirst()) {
         return false;
     }

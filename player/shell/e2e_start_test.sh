@@ -14,9 +14,10 @@ mkdir -p "$work/program"
 cp "$program_folder/Kantiqo" "$work/program/"
 find "$program_folder" -maxdepth 1 -name '*.so*' -exec cp {} "$work/program/" \;
 cp -r "$program_folder/data" "$work/program/data"
-if [ ! -s "$work/program/data/demo/rmidi.img" ]; then
-    mkdir -p "$work/program/data/demo"
-    head -c 4096 /dev/zero > "$work/program/data/demo/rmidi.img"
+demo_disc=$work/program/data/demo/disc
+if [ ! -s "$demo_disc/rmidi.img" ]; then
+    mkdir -p "$demo_disc"
+    head -c 4096 /dev/zero > "$demo_disc/rmidi.img"
 fi
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
@@ -25,7 +26,12 @@ unset MELODRIX_COMPONENT_REGISTRY
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-fail() { echo "e2e: $*" >&2; exit 1; }
+fail() {
+    echo "e2e: $*" >&2
+    echo "--- program output:" >&2
+    cat "$work/program.log" >&2 || true
+    exit 1
+}
 
 shot() { import -window root "$work/$1.png"; }
 # The window's place and size: the screenshot trimmed of the black screen around it.
@@ -62,6 +68,9 @@ read -r x y < <(wait_for_window chooser 275 285)
 green=$(count_colour chooser '#00FF00' 259 18 $((x + 8)) $((y + 68)))
 [ "$green" -gt 20 ] || fail "chooser: no green status line ($green green pixels)"
 [ -f "$XDG_DATA_HOME/Melodrix Video/Param.prm" ] || fail "setup did not create the user data folder"
+# The chooser opened on the delivered copy's demo disc, not on where the build made it.
+stored=$(head -c 256 "$XDG_DATA_HOME/Melodrix Video/NewList.lst" | tail -c 252 | tr -d ' \0')
+[ "$stored" = "$demo_disc/" ] || fail "stored disc folder is '$stored', not the delivered demo disc"
 xdotool mousemove $((x + 34 + 40)) $((y + 248 + 12)) click 1
 
 read -r x y < <(wait_for_window main 793 529)

@@ -16,7 +16,7 @@
 #include "record_file.h"
 #include "settings_file.h"
 #include "settings_record.h"
-#include "start_folder_chooser.h"
+#include "song_index.h"
 
 namespace melodrix::shell {
 
@@ -56,13 +56,14 @@ void createUserDataFolder(const std::string& userDataFolder, const fs::path& pro
                             fs::perm_options::add, ec);
         }
     }
-    // The delivered index names no disc folder; the program's own demo disc, when delivered,
-    // is the natural first start folder.
-    const fs::path demo = programDataFolder / "demo";
-    if (readDiscFolder(userDataFolder).empty() && fs::is_directory(demo, ec0)) {
-        std::string demoFolder = demo.string();
+    // The delivered index stores the folder its demo disc was built in; the demo disc as
+    // delivered in the program's data folder is the natural first start folder.
+    const fs::path demoDisc = programDataFolder / "demo" / "disc";
+    if (fs::is_regular_file(demoDisc / "rmidi.img", ec0)) {
+        std::string demoFolder = demoDisc.string();
         demoFolder.push_back(static_cast<char>(fs::path::preferred_separator));
-        writeDiscFolder(userDataFolder, demoFolder);
+        disc::SongIndexFile(folder / disc::kSongIndexFileName)
+            .writeDiscFolder(settings::utf8ToCp1251(demoFolder));
     }
     const settings::SettingsFile param(folder / settings::kParamFileName);
     settings::SettingsRecord record = param.load();

@@ -13,6 +13,7 @@
 #include "record_file.h"
 #include "settings_file.h"
 #include "shell_test_support.h"
+#include "song_index.h"
 #include "start_folder_chooser.h"
 
 namespace melodrix::shell {
@@ -30,6 +31,10 @@ TEST(FirstRunSetup, ContinueCreatesTheFolderCopiesTheTemplatesAndRecordsTheFolde
     for (const auto& entry : fs::directory_iterator(program)) {
         fs::permissions(entry.path(), fs::perms::owner_read, fs::perm_options::replace);
     }
+    // The delivered demo disc: the first start folder, whatever the index template stores.
+    fs::create_directories(program / "demo" / "disc");
+    settings::writeFileAtomically(program / "demo" / "disc" / "rmidi.img",
+                                  std::vector<std::uint8_t>(16, 0));
     const std::string user = (home.path() / "Melodrix Video").string() + "/";
     bool chooserOpened = false;
     FirstRunSetup setup(user, program, [&] { chooserOpened = true; });
@@ -49,6 +54,8 @@ TEST(FirstRunSetup, ContinueCreatesTheFolderCopiesTheTemplatesAndRecordsTheFolde
         const auto perms = fs::status(fs::path(user) / name).permissions();
         EXPECT_EQ(perms & fs::perms::owner_write, fs::perms::none) << name;
     }
+    EXPECT_EQ(disc::SongIndexFile(fs::path(user) / "NewList.lst").discFolder(),
+              (program / "demo" / "disc").string() + "/");
     // Param.prm: the template's record with only dataFolder changed.
     const auto copied = settings::readWholeFile(fs::path(user) / "Param.prm");
     const auto original = settings::readWholeFile(templatesFolder() / "Param.prm");
@@ -126,6 +133,11 @@ TEST(StartProcedure, ASecondCopyEndsWithoutAWindow) {
     EXPECT_FALSE(second.start());
     EXPECT_EQ(second.setupWindow(), nullptr);
     EXPECT_EQ(second.chooser(), nullptr);
+    // A copy with a data home of its own (a test run beside the user's player) starts.
+    TestFolder otherBase;
+    Application elsewhere(otherBase.path(), templatesFolder(), "melodrix-shell-test-twice",
+                          testing::kSilentSynth);
+    EXPECT_TRUE(elsewhere.start());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "first_run_setup.h"
 #include "folder_lists.h"
 #include "label_drag.h"
-#include "record_file.h"
+#include "song_index.h"
 #include "translation_table.h"
 
 namespace melodrix::shell {
@@ -20,12 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kIndexRecordSize = 256;
-constexpr std::size_t kDiscFolderOffset = 4;
-constexpr std::size_t kDiscFolderWidth = 252;
-
-settings::RecordFile indexFile(const std::string& userDataFolder) {
-    return settings::RecordFile(fs::path(userDataFolder) / "NewList.lst", kIndexRecordSize);
+// The song index of the user data folder, whose header stores the disc folder.
+disc::SongIndexFile songIndex(const std::string& userDataFolder) {
+    return disc::SongIndexFile(fs::path(userDataFolder) / disc::kSongIndexFileName);
 }
 
 // At least one ordinary, not hidden file directly in `folder`; failures count as none.
@@ -50,21 +47,6 @@ const QColor StartFolderChooser::kGreen{0, 255, 0};
 const QColor StartFolderChooser::kRed{255, 0, 0};
 const QString StartFolderChooser::kDiscFound = QStringLiteral("Воспроизведение LG-диска возможно");
 const QString StartFolderChooser::kNoDisc = QStringLiteral("Даная папка не содержит LG-файла");
-
-std::string readDiscFolder(const std::string& userDataFolder) {
-    const auto record = indexFile(userDataFolder).read(1);
-    return settings::cp1251ToUtf8(
-        settings::trimRight(settings::readRawText(record, kDiscFolderOffset, kDiscFolderWidth)));
-}
-
-void writeDiscFolder(const std::string& userDataFolder, const std::string& folder) {
-    const settings::RecordFile file = indexFile(userDataFolder);
-    std::vector<std::uint8_t> record = file.read(1);
-    record.resize(kIndexRecordSize, 0);
-    settings::writeText(record, kDiscFolderOffset, kDiscFolderWidth,
-                        settings::utf8ToCp1251(folder));
-    file.write(1, record);
-}
 
 StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()> openMainWindow,
                                        std::function<void()> endProgram, QWidget* parent)
@@ -128,7 +110,8 @@ StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()>
 
 void StartFolderChooser::open() {
     File1->setPattern(QStringLiteral("rmidi.img"));
-    const std::string discFolder = readDiscFolder(m_state.userDataFolder);
+    const std::string discFolder =
+        settings::cp1251ToUtf8(songIndex(m_state.userDataFolder).discFolder());
     m_state.currentFolder =
         !discFolder.empty() && holdsFiles(discFolder) ? discFolder : m_state.userDataFolder;
     const QString current = QString::fromStdString(m_state.currentFolder);
@@ -182,7 +165,8 @@ void StartFolderChooser::cmdButt1_Click() {
     // Accepted whatever the status line says.
     m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
     m_state.discImagePath = m_state.currentFolder + "rmidi.img";
-    writeDiscFolder(m_state.userDataFolder, m_state.currentFolder);
+    songIndex(m_state.userDataFolder)
+        .writeDiscFolder(settings::utf8ToCp1251(m_state.currentFolder));
     m_state.discFolder = m_state.currentFolder;
     m_state.previousFolder = m_state.currentFolder;
     close();

@@ -67,10 +67,4 @@ private:
     bool m_inDriveFallback = false;
 };
 
-// The disc folder stored in the index header (record 1 of NewList.lst, text at bytes 4 to
-// 255), trailing spaces removed, UTF-8. Empty when the file or record is missing.
-std::string readDiscFolder(const std::string& userDataFolder);
-// Writes `folder` into the index header's text field, leaving the record count as it is.
-void writeDiscFolder(const std::string& userDataFolder, const std::string& folder);
-
 }  // namespace melodrix::shell

@@ -11,6 +11,7 @@
 
 #include "folder_lists.h"
 #include "shell_test_support.h"
+#include "song_index.h"
 
 namespace melodrix::shell {
 namespace {
@@ -33,6 +34,11 @@ bool shows(QLabel* label, const QColor& colour) {
         }
     }
     return false;
+}
+
+// The song index of a user data folder, where the disc folder is stored (paths here are ASCII).
+disc::SongIndexFile songIndex(const std::string& userDataFolder) {
+    return disc::SongIndexFile(fs::path(userDataFolder) / disc::kSongIndexFileName);
 }
 
 struct Fixture {
@@ -104,7 +110,7 @@ TEST(StartFolderChooser, OkStoresTheFolderWithTheSeparatorAndIsTheNextStartFolde
         EXPECT_EQ(f.state.currentFolder, expected);
         EXPECT_EQ(f.state.discImagePath, expected + "rmidi.img");
         EXPECT_EQ(f.state.previousFolder, expected);
-        EXPECT_EQ(readDiscFolder(f.state.userDataFolder), expected);
+        EXPECT_EQ(songIndex(f.state.userDataFolder).discFolder(), expected);
 
         // The next start opens on it (the root holds files on every machine we run on only
         // sometimes, so the check is for the disc folder).
@@ -122,7 +128,7 @@ TEST(StartFolderChooser, OkStoresTheFolderWithTheSeparatorAndIsTheNextStartFolde
 TEST(StartFolderChooser, AStoredFolderWithoutFilesFallsBackToTheUserDataFolder) {
     Fixture f;
     const fs::path gone = f.home.path() / "gone";
-    writeDiscFolder(f.state.userDataFolder, gone.string() + "/");
+    songIndex(f.state.userDataFolder).writeDiscFolder(gone.string() + "/");
     f.chooser->open();
     EXPECT_EQ(f.state.currentFolder, f.state.userDataFolder);
     EXPECT_EQ(f.chooser->Dir1->path().toStdString() + "/", f.state.userDataFolder);
