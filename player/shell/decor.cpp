@@ -50,9 +50,7 @@ void paintBackdrop(QPainter& painter, const QRect& area) {
 void paintInset(QPainter& painter, const QRect& area, const QString& title) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = kInsetFill;
-    fill.setAlpha(200);
-    painter.setBrush(fill);
+    painter.setBrush(kInsetFill);
     painter.setPen(QPen(QColor(0x00, 0x00, 0x00, 160), 1));
     painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     painter.setBrush(Qt::NoBrush);

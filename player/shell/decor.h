@@ -14,7 +14,8 @@ class QWidget;
 namespace melodrix::shell::decor {
 
 inline const QColor kFrameLight{0x9A, 0xA8, 0xBC};
-inline const QColor kInsetFill{0x0B, 0x10, 0x1A};
+// Black, as the check boxes' own faces are, so they sit in the boxes without a seam.
+inline const QColor kInsetFill{0x00, 0x00, 0x00};
 inline const QColor kCaption{0xD8, 0xDE, 0xE8};
 inline const QColor kAccent{0xF2, 0xC9, 0x4C};
 

@@ -63,8 +63,12 @@ CheckBoxHandle checkBox(QWidget* parent, int x, int y, const QString& caption, b
 // A two-picture switch with the names of its two modes on either side above it.
 ButtonHandle modeSwitch(QWidget* parent, int y, const QString& offName, const QString& onName,
                         const QString& toolTip = {}) {
-    label(parent, offName, QRect(8, y, 89, 15));
-    label(parent, onName, QRect(97, y, 89, 15), Qt::AlignRight | Qt::AlignVCenter);
+    // Both names fit the column side by side only in the smaller type.
+    for (QLabel* name : {label(parent, offName, QRect(8, y, 89, 15)),
+                         label(parent, onName, QRect(97, y, 89, 15),
+                               Qt::AlignRight | Qt::AlignVCenter)}) {
+        name->setStyleSheet(QStringLiteral("font-size: 10px;"));
+    }
     ButtonHandle handle = placeControl(createSwitch(parent), 62, y + 17, QString(), toolTip);
     handle.setRadio(true);
     return handle;
@@ -101,7 +105,7 @@ void PanelFrame::paintEvent(QPaintEvent*) {
     if (m_opaque) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x0C, 0x12, 0x1E));
+        painter.setBrush(decor::kInsetFill);
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
     decor::paintInset(painter, rect().adjusted(0, m_title.isEmpty() ? 0 : 6, 0, 0), m_title);
