@@ -20,6 +20,10 @@ std::int32_t roundHalfEven(double value) {
     return static_cast<std::int32_t>(result);
 }
 
+int rowsOnScreen(int rowsSetting) {
+    return rowsSetting == 0 ? 2 : std::clamp(rowsSetting, 2, kMaxRowsOnScreen);
+}
+
 void layOutRows(ScreenRows& rows, const TextMeasure& measure, std::string_view longestRow,
                 std::int32_t areaWidth, std::int32_t areaHeight, int rowsSetting) {
     const double heightLimit = static_cast<double>(areaHeight) / 10.0;
@@ -41,7 +45,7 @@ void layOutRows(ScreenRows& rows, const TextMeasure& measure, std::string_view l
 
     // The bottom text row ends at 95 % of the height.
     const std::int32_t bottom = roundHalfEven(areaHeight - areaHeight * 0.1 / 2);
-    rows.rowsOnScreen = rowsSetting == 0 ? 2 : std::clamp(rowsSetting, 2, kMaxRowsOnScreen);
+    rows.rowsOnScreen = rowsOnScreen(rowsSetting);
 
     std::int32_t nextBottom = bottom;
     for (int i = 0; i <= rows.rowsOnScreen; ++i) {

@@ -47,6 +47,9 @@ struct ScreenRows {
 // The redraw square of the top left corner.
 inline constexpr Rect kRedrawRect{0, 0, 114, 114};
 
+// Rows on screen for the rows setting: 0 (never chosen) is 2; others are kept within 2..5.
+int rowsOnScreen(int rowsSetting);
+
 // Lays out one song: the largest whole point size at which `longestRow` (cp1251) fits the
 // area's width and a tenth of its height (1 point when 2 points are already too large), then
 // N + 1 rectangles from 95 % of the height upward, each reaching 2 pixels into the one below.
