@@ -1,0 +1,16 @@
+#include "file_bytes.h"
+
+#include "file_error.h"
+#include "record_file.h"
+
+namespace melodrix::lyrics {
+
+std::vector<std::uint8_t> readFileOrEmpty(const std::filesystem::path& path) {
+    try {
+        return settings::readWholeFile(path);
+    } catch (const FileError&) {
+        return {};  // the readers treat an unreadable file as one without content
+    }
+}
+
+}  // namespace melodrix::lyrics

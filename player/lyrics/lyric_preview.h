@@ -1,0 +1,21 @@
+// The karaoke-file preview: the words of the Text events of a file's third track joined into one
+// text with CR LF at the row breaks, for the lyric text box. Builds no table.
+#pragma once
+
+#include <string>
+
+#include "midi_track_walk.h"
+#include "translation_table.h"
+
+namespace melodrix::lyrics {
+
+struct LyricPreview {
+    std::string text;   // cp1251, rows joined by CR LF; empty when nothing is found
+    double length = 0;  // sum of the delta times walked, sixteenth notes
+};
+
+// Reads a whole karaoke file (format 1 with more than two tracks). Never fails: broken input
+// gives the text collected before the break.
+LyricPreview previewKaraokeLyrics(Bytes file, const settings::TranslationTable& table);
+
+}  // namespace melodrix::lyrics

@@ -1,0 +1,61 @@
+#include "lyric_row_table.h"
+
+namespace melodrix::lyrics {
+
+LyricRow& LyricRowTable::appendRow() {
+    const std::int64_t before = m_rows.empty() ? 0 : m_rows.back().cumulative;
+    m_rows.push_back(LyricRow{before, {}});
+    return m_rows.back();
+}
+
+void LyricRowTable::mapDiscLetter(std::int64_t letter, LyricEvent& e) const {
+    for (std::size_t i = 1; i <= m_rows.size(); ++i) {
+        const std::int64_t before = cumulative(i - 1);
+        const std::string& text = m_rows[i - 1].text;
+        if (letter == before + 1) {
+            // An empty (or all-space) row takes the first letter of the row after it.
+            e.kind = kRowStartEvent;
+            e.row = static_cast<int>(i);
+            e.fill = text.size() >= 2 && text[1] == ' ' ? 2 : 1;
+            return;
+        }
+        if (before < letter && letter <= m_rows[i - 1].cumulative) {
+            std::int64_t counted = before;
+            std::size_t j = 0;
+            while (j < text.size()) {
+                if (text[j++] != ' ' && ++counted == letter) break;
+            }
+            // A space right after the letter is shown sung with it.
+            if (j < text.size() && text[j] == ' ') ++j;
+            e.row = static_cast<int>(i);
+            e.fill = static_cast<int>(j);
+            return;
+        }
+    }
+}
+
+void LyricRowTable::mapKaraokeCharacter(std::int64_t n, LyricEvent& e) const {
+    for (std::size_t i = 1; i <= m_rows.size(); ++i) {
+        const std::int64_t before = cumulative(i - 1);
+        const std::int64_t through = m_rows[i - 1].cumulative;
+        if (n == before + 1) {
+            e.kind = kRowStartEvent;
+            e.row = static_cast<int>(i);
+            e.fill = 1;
+            return;
+        }
+        if (before < n && n < through) {
+            e.row = static_cast<int>(i);
+            e.fill = static_cast<int>(n - before);
+            return;
+        }
+        if (n == through) {
+            // The row break that ends row i: it belongs to the next row and fills nothing. The
+            // search goes on, as it always did, without finding anything more.
+            e.row = static_cast<int>(i + 1);
+            e.fill = 0;
+        }
+    }
+}
+
+}  // namespace melodrix::lyrics

@@ -1,0 +1,50 @@
+// The song's lyric rows (cp1251 text, one byte a character) with their cumulative letter counts,
+// and the two ways an event's letter number is mapped onto a row and a fill length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lyric_event_table.h"
+
+namespace melodrix::lyrics {
+
+struct LyricRow {
+    // Letters in rows 1 up to and including this one. Disc songs count non-space characters;
+    // karaoke files count every character, the row break included.
+    std::int64_t cumulative = 0;
+    std::string text;  // cp1251, without line-break characters
+};
+
+class LyricRowTable {
+public:
+    // Rows 1..count(); row 0 is implicit (cumulative count 0, no text).
+    std::size_t count() const { return m_rows.size(); }
+    const LyricRow& row(std::size_t number) const { return m_rows.at(number - 1); }
+    const std::vector<LyricRow>& rows() const { return m_rows; }
+    // Cumulative count of row `number`, 0 for row 0.
+    std::int64_t cumulative(std::size_t number) const {
+        return number == 0 ? 0 : m_rows[number - 1].cumulative;
+    }
+
+    void clear() { m_rows.clear(); }
+    // Appends an empty row carrying the cumulative count of the row before; returns it.
+    LyricRow& appendRow();
+    // The row being built; only after appendRow.
+    LyricRow& lastRow() { return m_rows.back(); }
+
+    // Disc songs: places letter `letter` (1-based, spaces not counted) on event `e`. The first
+    // letter of a row makes it a row-start event filled up to that letter (and a space after
+    // it); a later letter fills up to itself (and a space after it) and keeps the kind. No row
+    // holding the letter leaves row and fill empty.
+    void mapDiscLetter(std::int64_t letter, LyricEvent& e) const;
+    // Karaoke files: places character `n` (1-based, every character and row break counted) on
+    // `e`. A row break fills nothing of the next row; past the last row row and fill stay empty.
+    void mapKaraokeCharacter(std::int64_t n, LyricEvent& e) const;
+
+private:
+    std::vector<LyricRow> m_rows;
+};
+
+}  // namespace melodrix::lyrics

@@ -1,0 +1,99 @@
+#include "lyric_event_table.h"
+#include "lyric_row_table.h"
+
+#include <gtest/gtest.h>
+
+#include "lyric_test_support.h"
+
+namespace melodrix::lyrics {
+namespace {
+
+using test::kNone;
+
+struct MappingCase {
+    std::int64_t n;
+    int kind;  // after mapping; the event starts as a kind-3 syllable
+    std::optional<int> row;
+    std::optional<int> fill;
+};
+
+TEST(DiscLetterMapping, PlacesEveryLetterOfRowsWithEmptyRowAndSpaces) {
+    // Letters: "a bc" 1..3, "" none, "de f" 4..6, "x" 7.
+    const auto rows = test::discRows({"a bc", "", "de f", "x"});
+    const MappingCase cases[] = {
+        {1, kRowStartEvent, 1, 2},  // one-letter word: its space is shown with it
+        {2, 3, 1, 3},
+        {3, 3, 1, 4},
+        {4, kRowStartEvent, 2, 1},  // the empty row takes the next row's first letter
+        {5, 3, 3, 3},               // "de" and the space after it
+        {6, 3, 3, 4},               // later letters of that row fill it; no row start of its own
+        {7, kRowStartEvent, 4, 1},  // one-character row
+        {8, 3, kNone, kNone},       // beyond the last row
+    };
+    for (const auto& c : cases) {
+        LyricEvent e{3, 10, kNone, kNone};
+        rows.mapDiscLetter(c.n, e);
+        EXPECT_EQ(e, (LyricEvent{c.kind, 10, c.row, c.fill})) << "letter " << c.n;
+    }
+}
+
+TEST(DiscLetterMapping, LeadingSpaceAndCharacterZeroCountAsTheyAreStored) {
+    // A row starting with a space: the row start still fills 1 (its second character is a
+    // letter); a character of code 0 is a letter.
+    const auto rows = test::discRows({std::string(" a\0b", 4)});
+    const MappingCase cases[] = {{1, kRowStartEvent, 1, 1}, {2, 1, 1, 3}, {3, 1, 1, 4}};
+    for (const auto& c : cases) {
+        LyricEvent e{1, 0, kNone, kNone};
+        rows.mapDiscLetter(c.n, e);
+        EXPECT_EQ(e, (LyricEvent{c.kind, 0, c.row, c.fill})) << "letter " << c.n;
+    }
+}
+
+TEST(KaraokeCharacterMapping, RowBreakBelongsToTheNextRowAndTheLastCharacterFillsNothing) {
+    // "ab" + break (count 3), "cd" without a break (count 5).
+    LyricRowTable rows;
+    rows.appendRow().text = "ab";
+    rows.lastRow().cumulative = 3;
+    rows.appendRow().text = "cd";
+    rows.lastRow().cumulative = 5;
+    const MappingCase cases[] = {
+        {1, kRowStartEvent, 1, 1}, {2, 1, 1, 2}, {3, 1, 2, 0},  // the row break
+        {4, kRowStartEvent, 2, 1}, {5, 1, 3, 0},                // last character: never sung
+        {6, 1, kNone, kNone},
+    };
+    for (const auto& c : cases) {
+        LyricEvent e{1, 0, kNone, kNone};
+        rows.mapKaraokeCharacter(c.n, e);
+        EXPECT_EQ(e, (LyricEvent{c.kind, 0, c.row, c.fill})) << "character " << c.n;
+    }
+}
+
+TEST(Countdown, OnlyAPauseAboveFiftySixteenthsGetsOneAndItTakesTheSyllablesRow) {
+    struct Case {
+        const char* name;
+        double gap;
+        std::optional<int> row;
+        bool countdown;
+    } cases[] = {
+        {"exactly 50", 50, 1, false},
+        {"50.5", 50.5, 1, true},
+        {"unmapped syllable", 80, kNone, true},
+        {"negative gap", -100, 1, false},
+    };
+    for (const auto& c : cases) {
+        LyricEventTable events;
+        events.resetToPage();
+        const auto number = events.appendSyllable(2, 99, c.gap, 100, [&](LyricEvent& e) {
+            e.row = c.row;
+            e.fill = 7;
+        });
+        auto expected = test::join({{test::page()}});
+        if (c.countdown) expected = test::join({expected, test::countdown(100, c.row)});
+        expected.push_back(LyricEvent{2, 99, c.row, 7});
+        EXPECT_EQ(events.events(), expected) << c.name;
+        EXPECT_EQ(number, expected.size()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace melodrix::lyrics

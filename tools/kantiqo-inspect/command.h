@@ -1,0 +1,39 @@
+// One subcommand of kantiqo-inspect and the parsed command line it gets. Each command group
+// (one source file) returns its commands; main.cpp lists the groups.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace melodrix::inspect {
+
+// "FILE --name VALUE ..." after the subcommand name.
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // without the leading "--"
+
+    // The option's value; throws UsageError when it is missing.
+    const std::string& option(const std::string& name) const;
+    // The one positional argument; throws UsageError unless there is exactly one.
+    const std::string& single() const;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+struct Command {
+    std::string name;
+    std::string usage;  // arguments after the name, for the help text
+    // Writes the JSON result to `out`; returns the exit status. Throws UsageError or FileError.
+    int (*run)(const Arguments& args, std::ostream& out);
+};
+
+using CommandGroup = std::vector<Command>;
+
+// Command groups, each defined in its own *_commands.cpp.
+CommandGroup lyricsCommands();
+
+}  // namespace melodrix::inspect

@@ -1,0 +1,80 @@
+// kantiqo-inspect: prints, as JSON, what the player's core computes for a file. Dispatches the
+// subcommand to the command groups listed below.
+#include <iostream>
+#include <string>
+
+#include "command.h"
+#include "file_error.h"
+
+namespace melodrix::inspect {
+namespace {
+
+// Adding a command group: one line here (and its source file in CMakeLists.txt).
+CommandGroup (*const kGroups[])() = {
+    lyricsCommands,
+};
+
+void printUsage(std::ostream& out) {
+    out << "usage: kantiqo-inspect COMMAND ARGS...\n";
+    for (const auto group : kGroups) {
+        for (const auto& command : group()) out << "  " << command.name << " " << command.usage << "\n";
+    }
+}
+
+Arguments parse(int argc, char** argv) {
+    Arguments args;
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.rfind("--", 0) == 0 && word.size() > 2) {
+            if (i + 1 >= argc) throw UsageError{"option " + word + " needs a value"};
+            args.options[word.substr(2)] = argv[++i];
+        } else {
+            args.positional.push_back(word);
+        }
+    }
+    return args;
+}
+
+}  // namespace
+
+const std::string& Arguments::option(const std::string& name) const {
+    const auto it = options.find(name);
+    if (it == options.end()) throw UsageError{"missing --" + name};
+    return it->second;
+}
+
+const std::string& Arguments::single() const {
+    if (positional.size() != 1) throw UsageError{"expected one file"};
+    return positional.front();
+}
+
+}  // namespace melodrix::inspect
+
+int main(int argc, char** argv) {
+    using namespace melodrix::inspect;
+    if (argc < 2) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    for (const auto group : kGroups) {
+        for (const auto& command : group()) {
+            if (command.name != name) continue;
+            try {
+                const int status = command.run(parse(argc, argv), std::cout);
+                std::cout << "\n";
+                return status;
+            } catch (const UsageError& e) {
+                std::cerr << "kantiqo-inspect " << name << ": " << e.message << "\nusage: kantiqo-inspect "
+                          << name << " " << command.usage << "\n";
+                return 2;
+            } catch (const melodrix::FileError& e) {
+                std::cerr << "kantiqo-inspect " << name << ": " << e.what() << "\n";
+                return 1;
+            }
+        }
+    }
+    std::cerr << "kantiqo-inspect: unknown command \"" << name << "\"\n";
+    printUsage(std::cerr);
+    return 2;
+}
