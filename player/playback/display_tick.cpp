@@ -19,10 +19,8 @@ std::int16_t toInt16(std::int64_t value) {
     return static_cast<std::int16_t>(value);
 }
 
-constexpr int kPageKind = -1;
-constexpr int kRowStartKind = 0;
-constexpr int kFirstCountdownKind = -6;  // steps 0..4 are -6..-2
-constexpr int kLastCountdownKind = -2;
+constexpr int kFirstCountdownKind = lyrics::kCountdownStep0;  // steps 0..4 are -6..-2
+constexpr int kLastCountdownKind = kFirstCountdownKind + 4;
 
 }  // namespace
 
@@ -79,13 +77,13 @@ void DisplayTick::tick(std::int32_t position) {
 
 void DisplayTick::carryOut(const LyricEvent& e) {
     const int n = m_rows.rowsOnScreen;
-    if (e.kind == kPageKind) {
+    if (e.kind == lyrics::kPageEvent) {
         drawPage(e.row);
     } else if (e.kind >= kFirstCountdownKind && e.kind <= kLastCountdownKind) {
         const int step = e.kind - kFirstCountdownKind;
         m_screen.drawCountdownStep(step, m_settings.picture);
         m_host.countdownDrawn(step);
-    } else if (e.kind == kRowStartKind) {
+    } else if (e.kind == lyrics::kRowStartEvent) {
         m_slotCounter = toInt16(std::int64_t{m_slotCounter} + 1);
         const std::int64_t row = e.row.value_or(0);
         const std::int16_t d = toInt16(row - m_pageBase);

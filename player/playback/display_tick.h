@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lyric_event_table.h"
+#include "lyric_row_table.h"
 #include "lyric_screen.h"
-#include "lyric_tables.h"
 #include "row_layout.h"
 
 namespace melodrix::playback {
@@ -41,6 +42,10 @@ public:
     virtual void rowFilled(int /*slot*/, std::optional<int> /*row*/, std::string_view /*text*/) {}
     virtual void countdownDrawn(int /*step*/) {}
 };
+
+using lyrics::LyricEvent;
+using lyrics::LyricEventTable;
+using lyrics::LyricRowTable;
 
 class DisplayTick {
 public:

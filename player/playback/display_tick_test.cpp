@@ -26,10 +26,12 @@ struct Song {
             rows.rects[static_cast<std::size_t>(i)] = {0, 500 - 50 * i, 800, 552 - 50 * i};
         }
         for (auto& t : rowTexts) {
-            rowTable.append(t);
+            rowTable.appendRow().text = t;
         }
         for (const auto& e : evs) {
-            events.append({e.kind, e.time, e.row, e.fill});
+            auto& added = events.event(events.append(e.kind, e.time));
+            added.row = e.row;
+            added.fill = e.fill;
         }
         tick.setTables(&events, &rowTable);
         tick.setSettings({false, false, kVerse, kActive, {7, 9}});

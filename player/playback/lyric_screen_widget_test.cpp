@@ -48,9 +48,11 @@ struct Screen {
         widget.setLyricFont(QStringLiteral("DejaVu Sans"), true, false);
         layOutRows(rows, widget, "HELLO WORLD", 600, 300, 2);
         widget.setLyricPointSize(rows.pointSize);
-        rowTable.append("HELLO WORLD");
-        events.append({-1, 0, 1, 0});
-        events.append({0, 1, 1, 5});
+        rowTable.appendRow().text = "HELLO WORLD";
+        events.resetToPage();
+        auto& rowStart = events.event(events.append(lyrics::kRowStartEvent, 1));
+        rowStart.row = 1;
+        rowStart.fill = 5;
         tick.setTables(&events, &rowTable);
         tick.setSettings({false, raised, kVerse, kActive, {10, 10}});
         tick.start();

@@ -35,5 +35,6 @@ using CommandGroup = std::vector<Command>;
 
 // Command groups, each defined in its own *_commands.cpp.
 CommandGroup lyricsCommands();
+CommandGroup tickCommands();
 
 }  // namespace melodrix::inspect

@@ -12,6 +12,7 @@ namespace {
 // Adding a command group: one line here (and its source file in CMakeLists.txt).
 CommandGroup (*const kGroups[])() = {
     lyricsCommands,
+    tickCommands,
 };
 
 void printUsage(std::ostream& out) {

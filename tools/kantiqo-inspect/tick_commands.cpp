@@ -43,8 +43,8 @@ std::string utf8Of(const std::u32string& chars, std::size_t count) {
 // The tables with each row also kept as Unicode characters: the tick counts one cp1251 byte a
 // character, and the printed texts are cut from the input's own characters.
 struct Tables {
-    playback::LyricEventTable events;
-    playback::LyricRowTable rows;
+    lyrics::LyricEventTable events;
+    lyrics::LyricRowTable rows;
     std::vector<std::u32string> rowChars;
 
     std::string rowUtf8(std::int64_t row, std::size_t count) const {
@@ -90,7 +90,7 @@ Tables readTables(const std::string& path) {
         for (char32_t ch : chars) {
             cp1251.push_back(static_cast<char>(settings::unicodeToCp1251(ch).value_or('?')));
         }
-        t.rows.append(std::move(cp1251));
+        t.rows.appendRow().text = std::move(cp1251);
         t.rowChars.push_back(chars);
     }
     for (const auto& e : member(root, "events").items) {
@@ -98,8 +98,9 @@ Tables readTables(const std::string& path) {
         if (time.kind != JsonNode::Kind::Number) {
             throw UsageError{"tables: an event time is not a number"};
         }
-        t.events.append({integerCell(e, "kind").value_or(0), time.number, integerCell(e, "row"),
-                         integerCell(e, "fill")});
+        auto& added = t.events.event(t.events.append(integerCell(e, "kind").value_or(0), time.number));
+        added.row = integerCell(e, "row");
+        added.fill = integerCell(e, "fill");
     }
     return t;
 }
