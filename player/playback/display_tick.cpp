@@ -157,6 +157,13 @@ void DisplayTick::drawPage(std::optional<int> first) {
         }
     }
     m_foreColour = m_settings.activeColour;
+    // The rows of this page will be sung; the next page brings the rows after them.
+    for (int k = 0; k < 2 * n - 1; ++k) {
+        const std::string text = rowText(firstRow + k);
+        if (!text.empty()) {
+            m_screen.prepareText(text, k < n ? m_settings.activeColour : m_settings.verseColour);
+        }
+    }
     m_host.pageDrawn(first, texts);
 }
 

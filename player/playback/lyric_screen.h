@@ -39,6 +39,9 @@ public:
     // Countdown step 0..4: frame `step` of the moving picture copied through its mask to `at`.
     // Nothing erases it but a later repaint of the area.
     virtual void drawCountdownStep(int step, Point at) = 0;
+    // A hint that `text` will soon be printed in `colour`: the screen may get it ready while
+    // idle, so that a later page turn or fill only copies pixels.
+    virtual void prepareText(std::string_view /*text*/, Colour /*colour*/) {}
     // Makes the slide show's prepared picture (PIC.BMP) the background; the text layer stays.
     virtual void showPreparedBackground() = 0;
 };

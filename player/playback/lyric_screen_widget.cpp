@@ -27,7 +27,7 @@ QFont sized(QFont font, int pointSize) {
     return font;
 }
 
-constexpr std::size_t kCachedTexts = 24;  // a page of five rows in two colours, with room
+constexpr std::size_t kCachedTexts = 40;  // two pages of five rows in two colours, with room
 constexpr qsizetype kRememberedTexts = 12;
 
 }  // namespace
@@ -36,6 +36,9 @@ LyricScreenWidget::LyricScreenWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_font.setStyleStrategy(QFont::PreferAntialias);
     setLyricPointSize(12);
+    // Hinted rows are prepared one per turn of the event loop, between position reports.
+    m_idle.setInterval(0);
+    connect(&m_idle, &QTimer::timeout, this, &LyricScreenWidget::prepareNext);
 }
 
 QColor LyricScreenWidget::toQColor(Colour colour) {
@@ -60,6 +63,7 @@ void LyricScreenWidget::setLyricPointSize(int pointSize) {
 }
 
 void LyricScreenWidget::dropRenderCache() {
+    m_masks.clear();
     m_cache.clear();
 }
 
@@ -119,6 +123,7 @@ QImage LyricScreenWidget::maskedFrame(const QImage& frame) {
 void LyricScreenWidget::clearTextLayer() {
     syncLayers();
     m_text.fill(Qt::transparent);
+    m_ink = QRegion();
     update();
 }
 
@@ -152,7 +157,31 @@ void LyricScreenWidget::repaintBackground(const Rect& area) {
     QPainter p(&m_text);
     p.setCompositionMode(QPainter::CompositionMode_Clear);
     p.fillRect(r, Qt::transparent);
+    m_ink -= r;
     update(r);
+}
+
+const QImage& LyricScreenWidget::maskOf(const QString& text) {
+    for (const auto& [known, mask] : m_masks) {
+        if (known == text) {
+            return mask;
+        }
+    }
+    const QFontMetrics metrics(m_font);
+    QImage mask(metrics.horizontalAdvance(text) + 2 * m_pad, metrics.height() + m_pad,
+                QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setFont(m_font);
+        p.setPen(Qt::white);
+        p.drawText(m_pad, metrics.ascent(), text);
+    }
+    if (m_masks.size() >= kCachedTexts) {
+        m_masks.erase(m_masks.begin());
+    }
+    m_masks.emplace_back(text, std::move(mask));
+    return m_masks.back().second;
 }
 
 const LyricScreenWidget::RenderedText& LyricScreenWidget::rendered(const QString& text,
@@ -162,26 +191,22 @@ const LyricScreenWidget::RenderedText& LyricScreenWidget::rendered(const QString
             return entry;
         }
     }
-    // A fill prints a prefix of a row of the page: render the whole row once in its colour,
-    // later fills of that row only copy pixels.
+    // A fill prints a prefix of a row of the page: colour the whole row once, later fills of
+    // that row only copy pixels.
     QString whole = text;
     for (const auto& printed : m_printed) {
         if (printed.startsWith(text) && printed.size() > whole.size()) {
             whole = printed;
         }
     }
-    const QFontMetrics metrics(m_font);
     RenderedText entry;
     entry.text = whole;
     entry.colour = colour;
-    entry.image = QImage(metrics.horizontalAdvance(whole) + 2 * m_pad, metrics.height() + m_pad,
-                         QImage::Format_ARGB32_Premultiplied);
-    entry.image.fill(Qt::transparent);
+    entry.image = maskOf(whole).copy();
     {
         QPainter p(&entry.image);
-        p.setFont(m_font);
-        p.setPen(toQColor(colour));
-        p.drawText(m_pad, metrics.ascent(), whole);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(entry.image.rect(), toQColor(colour));
     }
     if (m_cache.size() >= kCachedTexts) {
         m_cache.erase(m_cache.begin());
@@ -190,20 +215,24 @@ const LyricScreenWidget::RenderedText& LyricScreenWidget::rendered(const QString
     return m_cache.back();
 }
 
+void LyricScreenWidget::remember(const QString& text) {
+    const bool known = std::any_of(m_printed.begin(), m_printed.end(),
+                                   [&](const QString& t) { return t.startsWith(text); });
+    if (!known) {
+        m_printed.push_back(text);
+        if (m_printed.size() > kRememberedTexts) {
+            m_printed.removeFirst();
+        }
+    }
+}
+
 void LyricScreenWidget::printText(Point at, std::string_view text, Colour colour) {
     syncLayers();
     const QString s = decode(text);
     if (s.isEmpty() || m_text.isNull()) {
         return;
     }
-    const bool known = std::any_of(m_printed.begin(), m_printed.end(),
-                                   [&](const QString& t) { return t.startsWith(s); });
-    if (!known) {
-        m_printed.push_back(s);
-        if (m_printed.size() > kRememberedTexts) {
-            m_printed.removeFirst();
-        }
-    }
+    remember(s);
     const RenderedText& r = rendered(s, colour);
     const int width = r.text.size() == s.size()
                           ? r.image.width()
@@ -212,7 +241,30 @@ void LyricScreenWidget::printText(Point at, std::string_view text, Colour colour
     const QRect target(at.x - m_pad, at.y, width, r.image.height());
     QPainter p(&m_text);
     p.drawImage(target, r.image, source);
+    m_ink += target;
     update(target);
+}
+
+void LyricScreenWidget::prepareText(std::string_view text, Colour colour) {
+    const QString s = decode(text);
+    if (s.isEmpty()) {
+        return;
+    }
+    remember(s);
+    m_pending.emplace_back(s, colour);
+    if (!m_idle.isActive()) {
+        m_idle.start();
+    }
+}
+
+void LyricScreenWidget::prepareNext() {
+    if (m_pending.empty()) {
+        m_idle.stop();
+        return;
+    }
+    const auto [text, colour] = m_pending.front();
+    m_pending.pop_front();
+    rendered(text, colour);
 }
 
 void LyricScreenWidget::drawCountdownStep(int step, Point at) {
@@ -225,11 +277,29 @@ void LyricScreenWidget::drawCountdownStep(int step, Point at) {
         return;
     }
     QPainter p(&m_text);
-    p.drawImage(QPoint(at.x, at.y), frame);
-    update(QRect(QPoint(at.x, at.y), frame.size()));
+    const QRect target(QPoint(at.x, at.y), frame.size());
+    p.drawImage(target.topLeft(), frame);
+    m_ink += target;
+    update(target);
+}
+
+void LyricScreenWidget::setPreparedBackground(const QImage& picture) {
+    m_prepared = picture.isNull() ? QImage()
+                                  : picture.scaled(size(), Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
 }
 
 void LyricScreenWidget::showPreparedBackground() {
+    if (!m_prepared.isNull() && m_prepared.size() == size()) {
+        m_picture = m_prepared;
+        m_prepared = QImage();
+        if (m_video.isNull()) {
+            m_background = m_picture;  // already at the widget's size: no scaling
+        }
+        update();
+        return;
+    }
     QImage picture(m_preparedPath);
     if (!picture.isNull()) {
         setBackgroundPicture(picture);
@@ -244,7 +314,9 @@ void LyricScreenWidget::paintEvent(QPaintEvent* event) {
         } else {
             p.drawImage(r, m_background, r);
         }
-        p.drawImage(r, m_text, r);
+        for (const QRect& inked : m_ink.intersected(r)) {
+            p.drawImage(inked, m_text, inked);
+        }
     }
 }
 
@@ -265,6 +337,7 @@ void LyricScreenWidget::syncLayers() {
         p.drawImage(0, 0, m_text);
     }
     m_text = text;
+    m_ink &= rect();
     scaleBackground();
 }
 

@@ -6,10 +6,14 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
+#include <deque>
+#include <utility>
 
 #include "lyric_screen.h"
 #include "row_layout.h"
@@ -30,8 +34,10 @@ public:
     // clip plays (a null frame goes back to the picture). Both repaint the whole screen.
     void setBackgroundPicture(const QImage& picture);
     void setVideoFrame(const QImage& frame);
-    // The file that the slide show prepares (PIC.BMP); read at a page turn.
+    // The file that the slide show prepares (PIC.BMP); read at a page turn unless the picture
+    // was handed over already loaded (which spares the turn the file read).
     void setPreparedBackgroundPath(const QString& path) { m_preparedPath = path; }
+    void setPreparedBackground(const QImage& picture);
 
     // The countdown frames: each `size` × 2·`size`, mask (black where the picture is) above the
     // picture on white.
@@ -51,6 +57,7 @@ public:
     void repaintBackground(const Rect& area) override;
     void printText(Point at, std::string_view text, Colour colour) override;
     void drawCountdownStep(int step, Point at) override;
+    void prepareText(std::string_view text, Colour colour) override;
     void showPreparedBackground() override;
 
     // TextMeasure, in the lyric font at `pointSize`.
@@ -64,11 +71,16 @@ protected:
 
 private:
     struct RenderedText {
-        QImage image;     // the whole text, `m_pad` pixels of room on the left
+        QImage image;  // the whole text, `m_pad` pixels of room on the left
         QString text;
         Colour colour = 0;
     };
+    // The text in `colour`, or a whole printed text that starts with it.
     const RenderedText& rendered(const QString& text, Colour colour);
+    // The text's coverage, white on transparent: rasterised once, coloured by copying.
+    const QImage& maskOf(const QString& text);
+    void remember(const QString& text);
+    void prepareNext();
     void scaleBackground();
     // A widget resized while hidden gets its resize event only when shown: the layers follow
     // its size before every use.
@@ -81,10 +93,15 @@ private:
     QImage m_video;    // as given
     QImage m_background;  // the layer in use, at the widget's size
     QImage m_text;        // transparent text layer, at the widget's size
+    QRegion m_ink;        // where the text layer may hold something: only there is it blended
+    QImage m_prepared;    // the slide show's next picture, already at the widget's size
     QString m_preparedPath;
     std::array<QImage, 5> m_frames;
-    // Rows of the current page and their fills, each rendered once.
+    // Rows of the current and the next page, each rasterised once and coloured once per colour.
+    std::vector<std::pair<QString, QImage>> m_masks;
     std::vector<RenderedText> m_cache;
+    std::deque<std::pair<QString, Colour>> m_pending;  // hinted texts, prepared one per idle turn
+    QTimer m_idle;
     QStringList m_printed;  // the whole texts printed lately: fills are prefixes of them
 };
 
