@@ -1,0 +1,16 @@
+#include "panel_wiring.h"
+
+#include "main_window.h"
+#include "shared_state.h"
+
+namespace melodrix::shell {
+
+void attachPanels(MainWindow& window, SharedState& state) {
+    // The disc songs (grid, play lists, search, lyric text), the karaoke files (browser,
+    // play-list folders), playback (media device, lyric screen, text style) and the
+    // backgrounds (slide show, clips, moving picture) attach here as they are built.
+    static_cast<void>(window);
+    static_cast<void>(state);
+}
+
+}  // namespace melodrix::shell
