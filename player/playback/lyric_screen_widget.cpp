@@ -33,7 +33,6 @@ constexpr qsizetype kRememberedTexts = 12;
 }  // namespace
 
 LyricScreenWidget::LyricScreenWidget(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     m_font.setStyleStrategy(QFont::PreferAntialias);
     setLyricPointSize(12);
     // Hinted rows are prepared one per turn of the event loop, between position reports.
@@ -83,13 +82,16 @@ void LyricScreenWidget::setVideoFrame(const QImage& frame) {
 void LyricScreenWidget::scaleBackground() {
     const QImage& source = m_video.isNull() ? m_picture : m_video;
     if (source.isNull() || width() <= 0 || height() <= 0) {
+        // No picture of its own: the parent's shows through under the text layer.
         m_background = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         return;
     }
     // Video frames come 25 or 30 times a second: a fast scale is good enough for them.
     const auto mode = m_video.isNull() ? Qt::SmoothTransformation : Qt::FastTransformation;
     m_background = source.scaled(size(), Qt::IgnoreAspectRatio, mode)
                        .convertToFormat(QImage::Format_RGB32);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 void LyricScreenWidget::setCountdownFrames(const std::array<QImage, 5>& frames) {
@@ -296,6 +298,7 @@ void LyricScreenWidget::showPreparedBackground() {
         m_prepared = QImage();
         if (m_video.isNull()) {
             m_background = m_picture;  // already at the widget's size: no scaling
+            setAttribute(Qt::WA_OpaquePaintEvent, true);
         }
         update();
         return;
@@ -309,9 +312,7 @@ void LyricScreenWidget::showPreparedBackground() {
 void LyricScreenWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     for (const QRect& r : event->region()) {
-        if (m_background.isNull()) {
-            p.fillRect(r, Qt::black);
-        } else {
+        if (!m_background.isNull()) {
             p.drawImage(r, m_background, r);
         }
         for (const QRect& inked : m_ink.intersected(r)) {

@@ -31,7 +31,8 @@ public:
     QFont lyricFont() const { return m_font; }
 
     // Background layer. A picture is stretched to the screen; a video frame replaces it while a
-    // clip plays (a null frame goes back to the picture). Both repaint the whole screen.
+    // clip plays (a null frame goes back to the picture). Both repaint the whole screen. With
+    // neither, the parent window's own picture shows through.
     void setBackgroundPicture(const QImage& picture);
     void setVideoFrame(const QImage& frame);
     // The file that the slide show prepares (PIC.BMP); read at a page turn unless the picture
