@@ -5,6 +5,9 @@
 
 #include "command.h"
 #include "file_error.h"
+#ifdef MELODRIX_INSPECT_PLAY
+#include "inspect_play.h"
+#endif
 
 namespace melodrix::inspect {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 // Adding a command group: one line here (and its source file in CMakeLists.txt).
 CommandGroup (*const kGroups[])() = {
     lyricsCommands,
+    discCommands,
     tickCommands,
 };
 
@@ -20,6 +24,9 @@ void printUsage(std::ostream& out) {
     for (const auto group : kGroups) {
         for (const auto& command : group()) out << "  " << command.name << " " << command.usage << "\n";
     }
+#ifdef MELODRIX_INSPECT_PLAY
+    out << "  play FILE [--seconds S]\n";
+#endif
 }
 
 Arguments parse(int argc, char** argv) {
@@ -58,6 +65,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = argv[1];
+#ifdef MELODRIX_INSPECT_PLAY
+    // "play" runs the real media device with its own event loop and prints lines, not JSON.
+    if (name == "play") return melodrix::media::runInspectPlay(argc - 2, argv + 2);
+#endif
     for (const auto group : kGroups) {
         for (const auto& command : group()) {
             if (command.name != name) continue;
