@@ -7,9 +7,9 @@
 namespace melodrix::inspect {
 
 const JsonNode* JsonNode::find(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-        if (name == key) {
-            return &value;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) {
+            return &values[i];
         }
     }
     return nullptr;
@@ -92,7 +92,8 @@ private:
                     settings::appendUtf8(key, ch);
                 }
                 expect(':');
-                node.members.emplace_back(std::move(key), value(depth + 1));
+                node.keys.push_back(std::move(key));
+                node.values.push_back(value(depth + 1));
             } while (take(','));
             expect('}');
         } else if (c == '[') {

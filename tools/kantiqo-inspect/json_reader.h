@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace melodrix::inspect {
@@ -16,7 +15,10 @@ struct JsonNode {
     double number = 0;
     std::u32string string;  // surrogate pairs joined; a lone surrogate becomes U+FFFD
     std::vector<JsonNode> items;
-    std::vector<std::pair<std::string, JsonNode>> members;  // keys as UTF-8, in input order
+    // Object members in input order: keys as UTF-8, values beside them. (Two vectors: a pair
+    // of a node would need the node complete.)
+    std::vector<std::string> keys;
+    std::vector<JsonNode> values;
 
     // The member `key`, or null when this is no object or has no such member.
     const JsonNode* find(std::string_view key) const;
