@@ -13,14 +13,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "media_device.h"
 #include "shared_state.h"
-
-namespace melodrix::media {
-class MediaDevice;
-}
-namespace melodrix::video {
-class VideoPlayer;
-}
+#include "video_player.h"
 
 namespace melodrix::shell {
 
