@@ -66,6 +66,11 @@ TEST(MainWindow, LoadAndActivationLayOutTheMenu) {
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Melodrix"));
     EXPECT_TRUE(f.window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(f.state.settings.dataFolderTrimmed(), f.state.userDataFolder);
+    // The controls come from the control libraries, one class of each kind.
+    EXPECT_EQ(f.p().cmdLeft[0].className(), QStringLiteral("cmdButt"));
+    EXPECT_EQ(f.p().cmdFixSource.className(), QStringLiteral("cmdButtCheck"));
+    EXPECT_EQ(f.p().chAutoPlay.className(), QStringLiteral("Check"));
+    EXPECT_EQ(f.p().rnb[0].className(), QStringLiteral("Rainbow"));
 
     EXPECT_TRUE(f.p().cmdLeft[0].value());
     EXPECT_FALSE(f.p().cmdLeft[1].value());
