@@ -1,16 +1,35 @@
 #include "panel_wiring.h"
 
+#include "disc_panel.h"
 #include "main_window.h"
+#include "midi_synth.h"
+#include "playback_control.h"
 #include "shared_state.h"
+#include "system_media_device.h"
 
 namespace melodrix::shell {
+
+namespace {
+
+// The program's synthesizer and the media device MCI, owned by the window (the device goes
+// before the synthesizer it borrows).
+class ProgramMedia : public QObject {
+public:
+    explicit ProgramMedia(QObject* parent) : QObject(parent) {}
+    media::MidiSynth synth;
+    media::SystemMediaDevice MCI{synth};
+};
+
+}  // namespace
 
 void attachPanels(MainWindow& window, SharedState& state) {
     // The disc songs (grid, play lists, search, lyric text), the karaoke files (browser,
     // play-list folders), playback (media device, lyric screen, text style) and the
     // backgrounds (slide show, clips, moving picture) attach here as they are built.
-    static_cast<void>(window);
-    static_cast<void>(state);
+    auto* media = new ProgramMedia(&window);
+    auto* playback = new playback::PlaybackControl(window, state, media->MCI, &window);
+    auto* disc = new disc::DiscPanel(window, state);
+    disc->setPlayback(playback);
 }
 
 }  // namespace melodrix::shell
