@@ -134,7 +134,7 @@ fs::path DiscPanel::userFile(const char* name) const {
 
 void DiscPanel::setPlayback(playback::PlaybackControl* playback) {
     m_playback = playback;
-    if (m_playback) m_playback->setDiscSequencing([this] { nextSongStep(); });
+    if (m_playback) m_playback->discSequencing = [this] { nextSongStep(); };
 }
 
 void DiscPanel::shareFlags(bool& searchAbort, int& switchUpdate) {
@@ -552,7 +552,7 @@ void DiscPanel::playSelectedSong() {
         return;
     }
     if (m_song->work.hasCode) m_playback->layOutRows(m_song->lyrics.longest);
-    m_playback->startPlayback(m_song->lyrics.events, m_song->lyrics.rows);
+    m_playback->startPlayback(&m_song->lyrics.events, &m_song->lyrics.rows);
 }
 
 void DiscPanel::nextSongStep() {
@@ -571,7 +571,7 @@ void DiscPanel::nextSongStep() {
         }
         next = 1;
     }
-    if (m_playback) m_playback->nextClipStep();
+    if (m_playback) m_playback->clipStep();
     // The program moves the selection itself: its own handlers stand aside.
     colourRow(g.row(), false);
     m_gridGuard = 1;

@@ -14,6 +14,7 @@
 
 #include "cp1251.h"
 #include "lyric_text.h"
+#include "karaoke_screen.h"
 #include "main_window.h"
 #include "playback_control.h"
 #include "record_file.h"
@@ -73,6 +74,7 @@ struct Fixture {
     media::SimulatedMediaDevice mci;
     std::unique_ptr<playback::PlaybackControl> playback;
     DiscPanel* disc = nullptr;
+    playback::KaraokeScreen* screen = nullptr;
     QStringList told;
     QStringList asked;
     bool answer = true;
@@ -84,8 +86,9 @@ struct Fixture {
         state.currentFolder = withSeparator(demoDisc());
         state.discImagePath = state.currentFolder + kDiscImageFileName;
         window = std::make_unique<shell::MainWindow>(state, shell::testing::templatesFolder());
-        playback = std::make_unique<playback::PlaybackControl>(*window, state, mci);
         disc = new DiscPanel(*window, state);
+        screen = new playback::KaraokeScreen(*window, state, [this] { disc->saveSettings(); });
+        playback = std::make_unique<playback::PlaybackControl>(*window, state, mci, *screen);
         disc->setPlayback(playback.get());
         disc->setEntryClock(std::make_unique<CountingClock>());
         disc->tell = [this](const QString& text) { told << text; };

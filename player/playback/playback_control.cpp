@@ -1,124 +1,166 @@
 #include "playback_control.h"
 
+#include "folder_lists.h"
+#include "karaoke_screen.h"
 #include "main_window.h"
 #include "media_device.h"
 #include "settings_panel.h"
 #include "shared_state.h"
+#include "video_player.h"
 
 namespace melodrix::playback {
 
 namespace {
-
-void run(const std::function<void()>& step) {
-    if (step) {
-        step();
-    }
-}
-
+constexpr int kStatusIntervalMs = 10;
+constexpr int kParkedTop = 2000;  // the video player below the visible screen
 }  // namespace
 
 PlaybackControl::PlaybackControl(shell::MainWindow& window, shell::SharedState& state,
-                                 media::MediaDevice& mci, QObject* parent)
-    : QObject(parent), m_window(window), m_state(state), m_mci(mci) {
-    connect(&m_mci, &media::MediaDevice::statusUpdate, this, &PlaybackControl::MCI_StatusUpdate);
-    connect(&m_mci, &media::MediaDevice::done, this, &PlaybackControl::MCI_Done);
-
-    shell::MainWindowHooks& hooks = m_window.hooks();
-    // The device goes first, then whatever else the stop request stops (video, slide timer);
-    // each step on its own, so a failing one does not keep the next from running.
-    hooks.stopPlayback = [this, after = std::move(hooks.stopPlayback)] {
-        shell::optionalStep([this] { stopDevice(); });
-        if (after) {
-            shell::optionalStep(after);
-        }
-    };
-    if (!hooks.exitDevice) {
-        hooks.exitDevice = [this] { m_mci.command(QStringLiteral("Exit")); };
+                                 media::MediaDevice& device, KaraokeScreen& screen,
+                                 video::VideoPlayer* video)
+    : QObject(&window),
+      m_window(window),
+      m_state(state),
+      m_device(device),
+      m_screen(screen),
+      m_video(video) {
+    connect(&device, &media::MediaDevice::done, this, [this](int code) { MCI_Done(code); });
+    connect(&device, &media::MediaDevice::statusUpdate, this, [this] { MCI_StatusUpdate(); });
+    if (video != nullptr) {
+        connect(video, &video::VideoPlayer::click, this, [this] { wMP_Click(); });
+        connect(video, &video::VideoPlayer::positionChange, this, [this] { wMP_PositionChange(); });
     }
+    screen.setStopStatusUpdates([this] { m_device.setUpdateInterval(0); });
+    window.hooks().stopPlayback = [this] { stopDeviceAndBackground(); };
+    window.hooks().exitDevice = [this] { m_device.command(QStringLiteral("Exit")); };
 }
 
-void PlaybackControl::layOutRows(std::string_view longestRow) {
-    if (m_screen.layOutRows) {
-        m_screen.layOutRows(longestRow);
-    }
+bool PlaybackControl::clipMode() const {
+    return m_window.panel().cmdClipImg.value();
 }
 
-void PlaybackControl::startPlayback(const lyrics::LyricEventTable& events,
-                                    const lyrics::LyricRowTable& rows) {
+bool PlaybackControl::clipSelected() const {
+    return m_window.panel().File2->listIndex() >= 0;
+}
+
+void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
     m_window.panel().hide();
     m_state.busy = false;
     m_state.clipFlag = 1;
-    if (m_screen.start) {
-        m_screen.start(&events, &rows);
+    m_screen.start(events, rows);
+    m_device.setFileName(QString::fromStdString(m_state.mediaFilePath));
+    m_device.command(QStringLiteral("Open"));
+    m_device.command(QStringLiteral("Play"));
+    // A song without a timeline plays without position reports: the interval keeps its 0.
+    if (events != nullptr && events->count() > 0) {
+        m_device.setUpdateInterval(kStatusIntervalMs);
     }
-    m_mci.setFileName(QString::fromStdString(m_state.mediaFilePath));
-    m_mci.command(QStringLiteral("Open"));
-    m_mci.command(QStringLiteral("Play"));
-    // Without a timeline the interval stays 0 (as the last end of play left it): the song
-    // plays without position reports.
-    if (events.count() > 0) {
-        m_mci.setUpdateInterval(kStatusInterval);
+    if (clipMode()) {
+        if (clipSelected() && m_video != nullptr) {
+            m_video->play();
+            m_video->setVisible(true);
+            m_video->setTop(0);
+        }
+    } else if (setSlideTimer) {
+        setSlideTimer(true);
     }
-    run(m_backgrounds.startPlayback);
     m_state.playState = shell::PlayState::Play;
 }
 
+void PlaybackControl::layOutRows(std::string_view longestRow) {
+    m_screen.layOutRows(longestRow);
+}
+
 void PlaybackControl::parkBackground() {
-    run(m_backgrounds.endSequence);
-}
-
-void PlaybackControl::nextClipStep() {
-    run(m_backgrounds.nextClipStep);
-}
-
-void PlaybackControl::MCI_StatusUpdate() {
-    if (m_screen.statusUpdate) {
-        m_screen.statusUpdate(m_mci.position());
+    if (!clipMode()) {
+        if (setSlideTimer) {
+            setSlideTimer(false);
+        }
+    } else if (clipSelected() && m_video != nullptr) {
+        m_video->setVisible(false);
+        m_video->setTop(kParkedTop);
     }
 }
 
-void PlaybackControl::stopStatusUpdates() {
-    m_mci.setUpdateInterval(0);
+void PlaybackControl::clipStep() {
+    if (nextClipStep) {
+        nextClipStep();
+    }
 }
 
-void PlaybackControl::stopDevice() {
-    m_mci.command(QStringLiteral("Stop"));
-    m_mci.command(QStringLiteral("Close"));
+void PlaybackControl::MCI_StatusUpdate() {
+    m_screen.statusUpdate(m_device.position());
 }
 
 void PlaybackControl::MCI_Done(int notifyCode) {
-    // Stop requests wait while this runs.
     m_window.deviceDone = 1;
-    m_mci.setUpdateInterval(0);
-    stopDevice();
-    run(m_backgrounds.endOfPlay);
-    run(m_screen.clearRows);
+    m_device.setUpdateInterval(0);
+    m_device.command(QStringLiteral("Stop"));
+    m_device.command(QStringLiteral("Close"));
+    if (clipMode() && clipSelected() && m_video != nullptr) {
+        m_video->stop();  // it stays visible
+    }
+    if (setSlideTimer && slideTimerEnabled && slideTimerEnabled()) {
+        setSlideTimer(false);
+    }
+    m_screen.clearRows();
     m_window.deviceDone = 0;
-
+    if (hidePictureForm) {
+        hidePictureForm();
+    }
     if (m_state.playState == shell::PlayState::Play &&
         notifyCode == media::MediaDevice::kNotifySuccessful) {
         m_state.playState = shell::PlayState::Wait;
-        const bool karaoke = m_window.panel().cmdFixSource.value();
-        const auto& next = karaoke ? m_karaokeNext : m_discNext;
+        const auto& next = m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
         if (next) {
             next();
         } else {
-            // No sequencing for this source: the sequence ends here.
+            // No sequencing for this source: the sequence ends here, the panel comes back.
             m_state.playState = shell::PlayState::Stop;
             parkBackground();
             m_window.panel().show();
             m_window.panel().raise();
         }
-    } else {
-        // Stopped by the user, or ended by the device otherwise: no sequencing.
-        m_state.playState = shell::PlayState::Stop;
+        return;
     }
+    m_state.playState = shell::PlayState::Stop;
+}
+
+void PlaybackControl::stopDeviceAndBackground() {
+    // Each step on its own, whatever the one before did.
+    shell::optionalStep([&] { m_device.command(QStringLiteral("Stop")); });
+    shell::optionalStep([&] { m_device.command(QStringLiteral("Close")); });
+    if (m_video != nullptr) {
+        shell::optionalStep([&] { m_video->stop(); });
+        shell::optionalStep([&] { m_video->setTop(kParkedTop); });
+        shell::optionalStep([&] { m_video->setVisible(false); });
+    }
+    shell::optionalStep([&] {
+        if (setSlideTimer) {
+            setSlideTimer(false);
+        }
+    });
 }
 
 void PlaybackControl::wMP_Click() {
-    // The same stop request as a click on the screen. The screen's test of the device-done
-    // flag never matters here: Done runs to its end before any click is handled.
-    m_window.Form_Click();
+    if (m_state.busy || m_state.playState != shell::PlayState::Play) {
+        return;
+    }
+    stopDeviceAndBackground();
+    m_state.playState = shell::PlayState::Stop;
+    m_state.busy = false;
+    if (!m_window.panel().isVisible()) {
+        if (m_window.hooks().clearScreen) {
+            shell::optionalStep(m_window.hooks().clearScreen);
+        }
+        m_window.update();
+        m_window.panel().show();
+        m_window.panel().raise();
+    }
+}
+
+void PlaybackControl::wMP_PositionChange() {
+    m_state.clipFlag = 0;
 }
 
 }  // namespace melodrix::playback

@@ -1,6 +1,7 @@
 #include "panel_wiring.h"
 
 #include "disc_panel.h"
+#include "karaoke_screen.h"
 #include "main_window.h"
 #include "midi_synth.h"
 #include "playback_control.h"
@@ -27,8 +28,11 @@ void attachPanels(MainWindow& window, SharedState& state) {
     // play-list folders), playback (media device, lyric screen, text style) and the
     // backgrounds (slide show, clips, moving picture) attach here as they are built.
     auto* media = new ProgramMedia(&window);
-    auto* playback = new playback::PlaybackControl(window, state, media->MCI, &window);
     auto* disc = new disc::DiscPanel(window, state);
+    // The lyric screen, the text style panel and the moving picture; owned by the window.
+    // Their settings saves are the program's, which also store the grid row of the list shown.
+    auto* screen = new playback::KaraokeScreen(window, state, [disc] { disc->saveSettings(); });
+    auto* playback = new playback::PlaybackControl(window, state, media->MCI, *screen);
     disc->setPlayback(playback);
 }
 
