@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -401,10 +402,13 @@ void DiscPanel::chkFind_Click() {
     if (!p.cmdRight[0].value()) p.cmdRight[0].setValue(true);
 }
 
-bool DiscPanel::searchPoll(int& tested) {
+bool DiscPanel::searchPoll(int& tested, QElapsedTimer& sinceShown) {
     ++tested;
     if (tested % kSearchPollRows != 0) return false;
-    showSearchProgress();
+    if (sinceShown.hasExpired(kSearchProgressMs)) {
+        showSearchProgress();
+        sinceShown.restart();
+    }
     QCoreApplication::processEvents();
     return *m_searchAbort;
 }
@@ -447,6 +451,8 @@ void DiscPanel::cmdFind_Click() {
     for (int r = 1; r <= start && r <= last; ++r) order.push_back(r);
 
     int tested = 0;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     bool found = false;
     bool aborted = false;
     if (p.chkFind.value()) {
@@ -467,7 +473,7 @@ void DiscPanel::cmdFind_Click() {
                 found = true;
                 break;
             }
-            if (searchPoll(tested)) {
+            if (searchPoll(tested, sinceShown)) {
                 aborted = true;
                 break;
             }
@@ -481,7 +487,7 @@ void DiscPanel::cmdFind_Click() {
                 found = true;
                 break;
             }
-            if (searchPoll(tested)) {
+            if (searchPoll(tested, sinceShown)) {
                 aborted = true;
                 break;
             }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,8 @@ inline constexpr char kFindCaption[] = "Find Lyric";
 inline constexpr char kAbortFindCaption[] = "Abort Find";
 // Rows tested between two looks at the user's pending events during a search.
 inline constexpr int kSearchPollRows = 5;
+// How often a text search shows the song it has reached (title line and lyric box), in ms.
+inline constexpr int kSearchProgressMs = 100;
 
 class DiscPanel : public QObject {
     Q_OBJECT
@@ -116,7 +119,7 @@ private:
     void colourRow(int row, bool marked);
     std::string panelTextOf(int row, const DiscImage* image) const;
     void searchFinish();
-    bool searchPoll(int& tested);
+    bool searchPoll(int& tested, QElapsedTimer& sinceShown);
     void showSearchProgress();
 
     shell::MainWindow& m_window;

@@ -221,6 +221,8 @@ TEST(DiscPanel, WithoutAutoPlayThePanelComesBackAndTheRowStays) {
     f.select(3);
     f.p().cmdPlay.setValue(true);
     ASSERT_EQ(f.state.playState, PlayState::Play);
+    f.mci.advance(4000);
+    EXPECT_GT(f.screen->tick().currentEvent(), 2) << "the display tick walks the song's timeline";
     f.finishSong();
     EXPECT_EQ(f.state.playState, PlayState::Stop);
     EXPECT_FALSE(f.p().isHidden());
