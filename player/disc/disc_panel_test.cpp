@@ -355,6 +355,18 @@ TEST(DiscPanel, TextSearchWalksTheLyricsAndWraps) {
     EXPECT_FALSE(f.state.busy);
 }
 
+TEST(DiscPanel, TheTextSearchBoxBringsTheWordsPanelToView) {
+    Fixture f;
+    f.p().cmdRight[1].setValue(true);  // "Edit Play List"
+    ASSERT_FALSE(f.p().cmdRight[0].value());
+    f.click(f.p().chkFind);
+    EXPECT_TRUE(f.p().chkFind.value());
+    EXPECT_TRUE(f.p().cmdRight[0].value());
+    EXPECT_FALSE(f.p().frmR[0]->isHidden());
+    f.click(f.p().chkFind);
+    EXPECT_TRUE(f.p().cmdRight[0].value()) << "it stays down";
+}
+
 TEST(DiscPanel, ASearchIsAbortedWithinFiveRowsAndTheRowReachedIsStored) {
     // Forty songs on the demo image: the demo songs over and over.
     const auto demo = SongIndexFile(demoDisc() / kSongIndexFileName).load().songs;
