@@ -103,6 +103,18 @@ int main(int argc, char** argv) {
     window.Form_Load();
     window.Form_Activate();
     std::printf("grid: %d song rows\n", window.panel().Grid->rows() - 1);
+    {
+        std::vector<double> ms;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            panel->lstPlayList_Click();  // the all-songs list: load, remembered row, highlight
+            ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("%-44s median %8.1f ms  best %8.1f ms  (7 runs)\n",
+                    "choose the all-songs list (2,330 rows)", ms[ms.size() / 2], ms.front());
+    }
 
     const QString nowhere = QStringLiteral("NO SUCH WORDS ANYWHERE");
     for (const bool byText : {true, false}) {

@@ -188,6 +188,8 @@ TEST(DiscPanel, AutoPlayRunsDownTheGridAndEndlessPlayWrapsToRowOne) {
         if (endless) f.click(f.p().chCiklPlay);
         EXPECT_EQ(f.p().chCiklPlayKar.value(), endless);
 
+        int clipSteps = 0;
+        f.playback->nextClipStep = [&] { ++clipSteps; };
         f.select(6);
         emit f.grid().DblClick();
         EXPECT_EQ(f.state.playState, PlayState::Play);
@@ -200,6 +202,7 @@ TEST(DiscPanel, AutoPlayRunsDownTheGridAndEndlessPlayWrapsToRowOne) {
         }
         if (endless) {
             EXPECT_EQ(played, (std::vector<int>{6, 7, 8, 1, 2}));
+            EXPECT_EQ(clipSteps, 4) << "the clip step before every next song";
             EXPECT_TRUE(f.marked(2));
             EXPECT_FALSE(f.marked(1));
             EXPECT_EQ(f.remembered(0), 2);
@@ -208,6 +211,7 @@ TEST(DiscPanel, AutoPlayRunsDownTheGridAndEndlessPlayWrapsToRowOne) {
             EXPECT_TRUE(f.p().isHidden());
         } else {
             EXPECT_EQ(played, (std::vector<int>{6, 7, 8}));
+            EXPECT_EQ(clipSteps, 2);
             EXPECT_EQ(f.state.playState, PlayState::Stop);
             EXPECT_FALSE(f.p().isHidden()) << "the panel is back after the last row";
             EXPECT_EQ(f.grid().row(), 8);
