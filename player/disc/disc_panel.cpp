@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 
 #include "cp1251.h"
-#include "file_error.h"
 #include "folder_lists.h"
 #include "lyric_text.h"
 #include "main_window.h"

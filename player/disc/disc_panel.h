@@ -9,13 +9,14 @@
 #include <optional>
 #include <string>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include "disc_song_start.h"
 #include "play_list_file.h"
 #include "song_grid_row.h"
+
+class QElapsedTimer;
 
 namespace melodrix::shell {
 class MainWindow;
