@@ -13,6 +13,7 @@
 #include "disc_image.h"
 #include "disc_song_start.h"
 #include "lyric_text.h"
+#include "realistic_disc.h"
 #include "record_file.h"
 #include "song_extraction.h"
 #include "song_grid_row.h"
@@ -77,29 +78,7 @@ void fullIndex(const TestFolder& dir) {
 }
 
 void realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
-    using namespace melodrix::discbuilder;
-    // The demo songs, each sung over and over until its MIDI part is about 28 KB.
-    std::vector<DiscSong> kinds;
-    for (const auto& entry : fs::directory_iterator(demoFolder)) {
-        if (entry.path().extension() != ".song") continue;
-        const auto source = readSongSourceFile(entry.path());
-        const int once = static_cast<int>(musicFile(compileSong(source), 0).size());
-        const auto compiled = compileSong(source, std::max(1, 19000 / once));
-        DiscSong song;
-        song.midi = musicFile(compiled, kinds.size() % 2 ? 1 : 0);
-        song.rows = compiled.rows;
-        song.letterTimes = compiled.letterTimes;
-        song.timing = kinds.size() % 2 ? Timing::kMarkers : Timing::kCode;
-        kinds.push_back(std::move(song));
-    }
-    std::vector<DiscSong> songs;
-    for (int i = 0; i < 2330; ++i) {
-        auto song = kinds[static_cast<std::size_t>(i) % kinds.size()];
-        song.info.number = 1 + i;
-        song.info.title = "Song " + std::to_string(i + 1);
-        songs.push_back(std::move(song));
-    }
-    const auto built = buildDisc(songs, dir.path().string() + "/", settings::TranslationTable::identity());
+    const auto built = bench::buildRealisticDisc(demoFolder, 2330, dir.path().string() + "/");
     settings::writeFileAtomically(dir.path() / disc::kDiscImageFileName, built.image);
     const auto index = disc::SongIndex::parse(built.index);
     std::printf("disc: %zu songs, %.1f MB image\n", index.songs.size(), built.image.size() / 1e6);

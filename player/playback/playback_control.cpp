@@ -67,6 +67,27 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     m_state.playState = shell::PlayState::Play;
 }
 
+void PlaybackControl::layOutRows(std::string_view longestRow) {
+    m_screen.layOutRows(longestRow);
+}
+
+void PlaybackControl::parkBackground() {
+    if (!clipMode()) {
+        if (setSlideTimer) {
+            setSlideTimer(false);
+        }
+    } else if (clipSelected() && m_video != nullptr) {
+        m_video->setVisible(false);
+        m_video->setTop(kParkedTop);
+    }
+}
+
+void PlaybackControl::clipStep() {
+    if (nextClipStep) {
+        nextClipStep();
+    }
+}
+
 void PlaybackControl::MCI_StatusUpdate() {
     m_screen.statusUpdate(m_device.position());
 }
@@ -93,6 +114,12 @@ void PlaybackControl::MCI_Done(int notifyCode) {
         const auto& next = m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
         if (next) {
             next();
+        } else {
+            // No sequencing for this source: the sequence ends here, the panel comes back.
+            m_state.playState = shell::PlayState::Stop;
+            parkBackground();
+            m_window.panel().show();
+            m_window.panel().raise();
         }
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <functional>
+#include <string_view>
 
 #include "display_tick.h"
 
@@ -39,6 +40,12 @@ public:
     std::function<void()> hidePictureForm;
     std::function<void()> discSequencing;
     std::function<void()> karaokeSequencing;
+    // The sequencings' clip step (backgrounds): in video clip mode, a clip that ran out during
+    // the song gives way to the next one of File2 and the clip flag is set again.
+    std::function<void()> nextClipStep;
+
+    // Before a song with words: the karaoke screen's layout for its longest row (cp1251).
+    void layOutRows(std::string_view longestRow);
 
     // Start playback of the file in the shared state's media file path with the song's tables
     // (either may be null: no timeline). The tables must outlive the song.
@@ -51,6 +58,13 @@ public:
     void wMP_Click();
     // The clip has run out and rewound.
     void wMP_PositionChange();
+
+    // End of a sequence, for the sequencings: in slide show mode tmrImg stops; in video clip
+    // mode with a clip chosen the video player is hidden and parked out of sight. The play
+    // state and the panel are the caller's.
+    void parkBackground();
+    // The clip step of the sequencings (nothing until the backgrounds provide it).
+    void clipStep();
 
 private:
     bool clipMode() const;

@@ -113,5 +113,15 @@ TEST(PlaybackControl, ASongWithoutTimelineGetsNoReports) {
     EXPECT_EQ(t.device.updateInterval(), 0);
 }
 
+TEST(PlaybackControl, WithoutASequencingTheSequenceEndsAndThePanelComesBack) {
+    Player t;
+    t.control->karaokeSequencing = nullptr;
+    t.control->startPlayback(&t.events, &t.rows);
+    t.device.advance(6000);
+    EXPECT_EQ(t.state.playState, shell::PlayState::Stop);
+    EXPECT_FALSE(t.window->panel().isHidden());
+    EXPECT_FALSE(t.slideTimer);
+}
+
 }  // namespace
 }  // namespace melodrix::playback

@@ -1,0 +1,55 @@
+# Shared steps of the end-to-end scripts (sourced): the program copied as delivered into a
+# fresh folder with its own home, and screenshot helpers. Needs $work set by the caller; the
+# program's output is expected in $work/program.log.
+
+# The program as delivered, in its own folder, so a demo disc can be supplied when the build
+# has none yet. Sets demo_disc to the delivered copy's demo disc folder.
+install_program() {
+    local program_folder=$1
+    mkdir -p "$work/program"
+    cp "$program_folder/Kantiqo" "$work/program/"
+    find "$program_folder" -maxdepth 1 -name '*.so*' -exec cp {} "$work/program/" \;
+    cp -r "$program_folder/data" "$work/program/data"
+    demo_disc=$work/program/data/demo/disc
+    if [ ! -s "$demo_disc/rmidi.img" ]; then
+        mkdir -p "$demo_disc"
+        head -c 4096 /dev/zero > "$demo_disc/rmidi.img"
+    fi
+
+    export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+    export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+    # The program's own registry of control libraries, not the test one of the widget tests.
+    unset MELODRIX_COMPONENT_REGISTRY
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+fail() {
+    echo "e2e: $*" >&2
+    echo "--- program output:" >&2
+    cat "$work/program.log" >&2 || true
+    exit 1
+}
+
+shot() { import -window root "$work/$1.png"; }
+# The window's place and size: the screenshot trimmed of the black screen around it.
+window_box() { convert "$work/$1.png" -trim -format '%w %h %X %Y\n' info: | tr -d '+'; }
+# Pixels of exactly `colour` in a region (w h x y) of a screenshot.
+count_colour() {
+    convert "$work/$1.png" -crop "$3x$4+$5+$6" +repage -fill black +opaque "$2" \
+        -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]\n' info:
+}
+# Waits until the trimmed screenshot has the expected size.
+wait_for_window() {
+    local name=$1 width=$2 height=$3
+    for _ in $(seq 1 40); do
+        sleep 0.25
+        shot "$name"
+        read -r w h x y < <(window_box "$name")
+        if [ "$w" = "$width" ] && [ "$h" = "$height" ]; then
+            echo "$x $y"
+            return 0
+        fi
+    done
+    fail "$name: expected a $width x $height window, saw ${w}x${h}"
+}
