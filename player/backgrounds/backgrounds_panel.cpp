@@ -8,6 +8,7 @@
 
 #include "background_layer.h"
 #include "folder_lists.h"
+#include "lyric_screen_layer.h"
 #include "main_window.h"
 #include "settings_panel.h"
 #include "slide_show_rules.h"
@@ -50,14 +51,11 @@ BackgroundsPanel::BackgroundsPanel(shell::MainWindow& window, shell::SharedState
     connect(p.ComboTimer, &QComboBox::currentIndexChanged, this, [this] { ComboTimer_Click(); });
     connect(&m_tmrImg, &QTimer::timeout, this, [this] { tmrImg_Timer(); });
 
-    // The clip's frames go under the text layer while it is on screen; its end (the jump back
-    // to the start) clears the clip flag for the sequencing.
+    // The clip's frames go under the text layer while it is on screen.
     connect(m_player.get(), &video::VideoPlayer::frameReady, this,
             [this](const QImage& frame) { showFrame(frame); });
     connect(m_player.get(), &video::VideoPlayer::layoutChanged, this,
             [this] { showFrame(m_player->currentFrame()); });
-    connect(m_player.get(), &video::VideoPlayer::positionChange, this,
-            [this] { m_state.clipFlag = 0; });
     connect(m_player.get(), &video::VideoPlayer::failed, this, [this](const QString& message) {
         // Not modal: the song goes on over the picture.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
@@ -72,12 +70,6 @@ BackgroundsPanel::BackgroundsPanel(shell::MainWindow& window, shell::SharedState
         m_player->setWidth(clientSize.width());
         m_player->setHeight(clientSize.height());
     };
-    hooks.stopPlayback = [this, before = std::move(hooks.stopPlayback)] {
-        if (before) {
-            shell::optionalStep(before);
-        }
-        stopByUser();
-    };
 }
 
 BackgroundsPanel::~BackgroundsPanel() = default;
@@ -88,6 +80,11 @@ shell::SettingsPanel& BackgroundsPanel::panel() const {
 
 void BackgroundsPanel::setLayer(BackgroundLayer* layer) {
     m_layer = layer;
+}
+
+void BackgroundsPanel::showOn(playback::LyricScreenWidget& screen) {
+    m_ownLayer = std::make_unique<LyricScreenLayer>(screen);
+    m_layer = m_ownLayer.get();
 }
 
 bool BackgroundsPanel::videoOnScreen() const {
@@ -218,30 +215,12 @@ bool BackgroundsPanel::clipSelected() const {
     return panel().File2->listIndex() >= 0;
 }
 
-void BackgroundsPanel::startPlayback() {
-    if (videoClipMode()) {
-        if (clipSelected()) {
-            m_player->play();
-            m_player->setVisible(true);
-            m_player->setTop(0);
-        }
-        return;
+void BackgroundsPanel::setSlideTimer(bool enabled) {
+    if (enabled) {
+        m_tmrImg.start();
+    } else {
+        m_tmrImg.stop();
     }
-    m_tmrImg.start();
-}
-
-void BackgroundsPanel::endOfPlay() {
-    if (videoClipMode() && clipSelected()) {
-        m_player->stop();
-    }
-    m_tmrImg.stop();
-}
-
-void BackgroundsPanel::stopByUser() {
-    shell::optionalStep([&] { m_player->stop(); });
-    shell::optionalStep([&] { m_player->setTop(kParkedTop); });
-    shell::optionalStep([&] { m_player->setVisible(false); });
-    m_tmrImg.stop();
 }
 
 void BackgroundsPanel::endSequence() {
@@ -263,10 +242,6 @@ void BackgroundsPanel::nextClipStep() {
     // Selecting raises the list's Click, which gives wMP the new clip.
     clips.setListIndex(nextClipIndex(clips.listIndex(), clips.listCount()));
     m_state.clipFlag = 1;
-}
-
-bool BackgroundsPanel::takeReadyPicture() {
-    return backgrounds::takeReadyPicture(m_state.pictureState, !videoClipMode());
 }
 
 }  // namespace melodrix::backgrounds

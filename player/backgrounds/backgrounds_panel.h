@@ -1,8 +1,7 @@
 // The backgrounds of the main window: the panel frmL(1)'s switch between slide show and video
 // clip (cmdClipImg), the clip and picture lists, the period selector, the slide timer tmrImg and
 // the video player wMP, whose frames go to the lyric screen's background layer. The playback
-// control and the two sequencings call the steps below at start, end and stop of play; the
-// display tick's page turn asks takeReadyPicture().
+// control plays and stops wMP and switches tmrImg; the sequencings call the steps below.
 #pragma once
 
 #include <functional>
@@ -22,6 +21,10 @@ class MainWindow;
 class SettingsPanel;
 }  // namespace melodrix::shell
 
+namespace melodrix::playback {
+class LyricScreenWidget;
+}
+
 namespace melodrix::backgrounds {
 
 class BackgroundLayer;
@@ -30,8 +33,7 @@ class BackgroundsPanel : public QObject {
     Q_OBJECT
 public:
     // Connects to the controls of the window's settings panel and fills the window's
-    // prepareBackground and resizeVideoPlayer hooks; the stopPlayback hook gets the video and
-    // timer steps after whatever it did before. `player` (the real one when null) becomes wMP.
+    // prepareBackground and resizeVideoPlayer hooks. `player` (the real one when null) is wMP.
     // `save` is the program's settings save (empty: the record alone, skipped while busy).
     BackgroundsPanel(shell::MainWindow& window, shell::SharedState& state,
                      std::unique_ptr<video::VideoPlayer> player = {},
@@ -40,6 +42,8 @@ public:
 
     // The lyric screen's background layer (not owned; may be null: frames are then dropped).
     void setLayer(BackgroundLayer* layer);
+    // The same over the lyric screen widget, which must outlive this panel.
+    void showOn(playback::LyricScreenWidget& screen);
 
     video::VideoPlayer& wMP() { return *m_player; }
     QTimer& tmrImg() { return m_tmrImg; }
@@ -56,29 +60,24 @@ public:
     // state is left at prepared. Failures leave PIC.BMP and the shown picture as they were.
     void prepareBackground(QSize clientSize);
 
-    // --- Called by the playback control and the sequencings ---
-    // Video clip mode (cmdClipImg on) and whether File2 has a clip selected.
+    // --- For the playback control and the two sequencings ---
+    // Video clip mode (cmdClipImg on).
     bool videoClipMode() const;
-    bool clipSelected() const;
-    // Start playback: the selected clip plays on screen, or in slide show mode tmrImg runs.
-    void startPlayback();
-    // End of play (Done): the clip stops where it is (still shown); tmrImg off.
-    void endOfPlay();
-    // Stop by the user: the clip stops and is parked out of sight, tmrImg off; every step runs
-    // even if an earlier one failed.
-    void stopByUser();
-    // End of a sequence: slide show mode stops tmrImg; video clip mode hides and parks the clip.
+    // The playback control's switch of tmrImg (on at start playback in slide show mode, off at
+    // the end of play and at a stop).
+    void setSlideTimer(bool enabled);
+    bool slideTimerEnabled() const { return m_tmrImg.isActive(); }
+    // End of a sequence: slide show mode stops tmrImg; video clip mode hides and parks the clip
+    // when one is selected.
     void endSequence();
     // The next-clip step of both sequencings: in video clip mode with the clip flag clear (the
     // clip ran out during the song) the next clip of File2 is selected, wrapping to the first,
     // which loads it into wMP, and the clip flag is set. A clip still running is kept.
     void nextClipStep();
-    // The display tick's page turn: true when the slide show's ready picture is to be shown now
-    // (slide show mode, state ready); the state is then idle and the slide show goes on.
-    bool takeReadyPicture();
 
 private:
     shell::SettingsPanel& panel() const;
+    bool clipSelected() const;
     bool videoOnScreen() const;
     void showFrame(const QImage& frame);
     void saveSettings();
@@ -91,6 +90,7 @@ private:
     BackgroundPicture m_picture;
     QTimer m_tmrImg;
     BackgroundLayer* m_layer = nullptr;
+    std::unique_ptr<BackgroundLayer> m_ownLayer;
 };
 
 }  // namespace melodrix::backgrounds

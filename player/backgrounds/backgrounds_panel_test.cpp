@@ -1,6 +1,7 @@
 #include "backgrounds_panel.h"
 
 #include <set>
+#include <vector>
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -9,42 +10,27 @@
 #include <gtest/gtest.h>
 
 #include "folder_lists.h"
-#include "slide_show_rules.h"
 #include "testing/backgrounds_fixture.h"
 
 namespace melodrix::backgrounds {
 namespace {
 
-using testing::BackgroundsFixture;
-using testing::pictureColour;
 using shell::PictureState;
+using testing::BackgroundsFixture;
+using testing::pictureOfColour;
+using testing::whichPicture;
 namespace fs = std::filesystem;
 
 bool sameFile(const QString& a, const QString& b) {
     return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
-// Which test picture fills `image` (by its centre's colour); -1 for none.
-int whichPicture(const QImage& image, int pictures) {
-    if (image.isNull()) {
-        return -1;
-    }
-    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
-    for (int i = 0; i < pictures; ++i) {
-        const QColor p = pictureColour(i);
-        if (std::abs(c.red() - p.red()) < 4 && std::abs(c.green() - p.green()) < 4 &&
-            std::abs(c.blue() - p.blue()) < 4) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 TEST(Backgrounds, LoadPreparesTheWindowsPictureAndLeavesItPrepared) {
     BackgroundsFixture f(5, 0);
     const QImage prepared = f.preparedFile();
     EXPECT_EQ(prepared.size(), QSize(793, 529));
-    EXPECT_NE(whichPicture(prepared, 5), -1);
+    const int first = whichPicture(prepared, 5);
+    EXPECT_NE(first, -1);
     EXPECT_EQ(f.window->picture().size(), QSize(793, 529));
     EXPECT_EQ(f.state.pictureState, PictureState::Prepared);
     // Off at start: slide show, the period "20 сек." and its caption enabled, no timer.
@@ -54,54 +40,73 @@ TEST(Backgrounds, LoadPreparesTheWindowsPictureAndLeavesItPrepared) {
     EXPECT_FALSE(f.backgrounds->tmrImg().isActive());
     EXPECT_TRUE(f.p().lbImg->isEnabled());
     EXPECT_EQ(f.p().lbImg->text(), QStringLiteral("Смена картинок через"));
+    // The lyric screen shows the window's picture through.
+    f.p().hide();
+    EXPECT_EQ(pictureOfColour(f.backgroundSeen(), 5), first);
 }
 
 TEST(Backgrounds, SlideShowChangesOnlyAtAPageTurnAfterThreeTicks) {
     BackgroundsFixture f(5, 0);
-    f.backgrounds->startPlayback();
-    EXPECT_TRUE(f.backgrounds->tmrImg().isActive());
+    f.startSong(12);
+    EXPECT_TRUE(f.backgrounds->tmrImg().isActive()) << "slide show mode runs the timer";
+    const int onScreen = pictureOfColour(f.backgroundSeen(), 5);
+    ASSERT_NE(onScreen, -1);
 
-    // Load left a picture prepared: it is saved, marked ready, then waits for the page turn.
+    // The picture the load prepared: saved at one tick, ready at the next.
     f.backgrounds->tmrImg_Timer();
     EXPECT_EQ(f.state.pictureState, PictureState::Saved);
-    EXPECT_FALSE(f.backgrounds->takeReadyPicture());  // a page drawn now keeps its background
     f.backgrounds->tmrImg_Timer();
     EXPECT_EQ(f.state.pictureState, PictureState::Ready);
-    // Handed over to the lyric screen, so the page turn need not read the file.
-    ASSERT_FALSE(f.layer.handedOver.empty());
-    EXPECT_EQ(f.layer.handedOver.back().size(), f.window->size());
-    for (int tick = 0; tick < 4; ++tick) {
-        f.backgrounds->tmrImg_Timer();  // the middle of a long page: nothing moves
-    }
-    EXPECT_EQ(f.state.pictureState, PictureState::Ready);
-    EXPECT_TRUE(f.backgrounds->takeReadyPicture());
-    EXPECT_EQ(f.state.pictureState, PictureState::Wanted);
 
-    // A new picture: drawn at one tick, written to PIC.BMP at the next, ready at the third.
-    // Over the sequence's draws the slides change (the test has five distinct pictures).
-    std::vector<int> shown;
-    for (int slide = 0; slide < 6; ++slide) {
-        const int before = whichPicture(f.preparedFile(), 5);
+    // Draw the sequence on until a picture other than the one on screen is ready.
+    for (int guard = 0; whichPicture(f.preparedFile(), 5) == onScreen && guard < 20; ++guard) {
+        f.state.pictureState = PictureState::Wanted;  // as a page turn leaves it
         f.backgrounds->tmrImg_Timer();
         EXPECT_EQ(f.state.pictureState, PictureState::Prepared);
-        EXPECT_EQ(whichPicture(f.preparedFile(), 5), before);  // not written yet
         f.backgrounds->tmrImg_Timer();
         EXPECT_EQ(f.state.pictureState, PictureState::Saved);
-        EXPECT_EQ(whichPicture(f.preparedFile(), 5),
-                  whichPicture(f.backgrounds->picture().buffer(), 5));
         f.backgrounds->tmrImg_Timer();
-        EXPECT_TRUE(f.backgrounds->takeReadyPicture());
-        shown.push_back(whichPicture(f.preparedFile(), 5));
+        EXPECT_EQ(f.state.pictureState, PictureState::Ready);
     }
-    EXPECT_GT(std::set<int>(shown.begin(), shown.end()).size(), 1u);
+    const int next = whichPicture(f.preparedFile(), 5);
+    ASSERT_NE(next, onScreen);
 
-    f.backgrounds->endOfPlay();
+    // The song goes on: fills in the middle of a page leave the background alone, more timer
+    // ticks change nothing, and the first page turn shows the new picture.
+    int position = 1;
+    for (; position < 200 && f.state.pictureState == PictureState::Ready; ++position) {
+        f.screen->statusUpdate(position);
+        if (f.state.pictureState == PictureState::Ready) {
+            EXPECT_EQ(pictureOfColour(f.backgroundSeen(), 5), onScreen) << position;
+            f.backgrounds->tmrImg_Timer();
+        }
+    }
+    ASSERT_EQ(f.state.pictureState, PictureState::Wanted);
+    EXPECT_GT(position, 12) << "not before the first page of rows has been sung";
+    EXPECT_EQ(pictureOfColour(f.backgroundSeen(), 5), next);
+
+    f.control->MCI_Done(1);
     EXPECT_FALSE(f.backgrounds->tmrImg().isActive());
+}
+
+TEST(Backgrounds, TheSlideShowCyclesThroughDifferentPictures) {
+    BackgroundsFixture f(5, 0);
+    std::set<int> prepared;
+    for (int slide = 0; slide < 8; ++slide) {
+        f.state.pictureState = PictureState::Wanted;
+        const QImage before = f.preparedFile();
+        f.backgrounds->tmrImg_Timer();
+        EXPECT_EQ(f.preparedFile(), before) << "written only at the next tick";
+        f.backgrounds->tmrImg_Timer();
+        prepared.insert(whichPicture(f.preparedFile(), 5));
+    }
+    EXPECT_GT(prepared.size(), 2u);
+    EXPECT_EQ(prepared.count(-1), 0u);
 }
 
 TEST(Backgrounds, PeriodSelectorSetsTheTimer) {
     BackgroundsFixture f(1, 0);
-    f.backgrounds->startPlayback();
+    f.startSong(2);
     f.p().ComboTimer->setCurrentIndex(0);
     EXPECT_EQ(f.backgrounds->tmrImg().interval(), 3000);
     EXPECT_TRUE(f.backgrounds->tmrImg().isActive());
@@ -118,7 +123,6 @@ TEST(Backgrounds, WithoutPicturesTheSlideShowStaysIdle) {
     }
     EXPECT_EQ(f.state.pictureState, PictureState::Wanted);
     EXPECT_FALSE(QFileInfo::exists(f.picturePath()));
-    EXPECT_FALSE(f.backgrounds->takeReadyPicture());
 }
 
 TEST(Backgrounds, VideoModeWithoutClipsReturnsToTheSlideShowWithThePanelShown) {
@@ -180,23 +184,24 @@ TEST(Backgrounds, ClipPlaysUnderTheTextAndIsReplacedOnlyWhenItRanOut) {
     BackgroundsFixture f(1, 3, 2);
     f.p().cmdClipImg.setValue(true);
     f.player->setClipLengthMs(1000);
+    const QColor picture = f.window->picture().toImage().pixelColor(3, 3);
 
-    // Start of a song: the clip flag is set by the playback control, then the clip plays.
-    f.state.clipFlag = 1;
-    f.backgrounds->startPlayback();
+    f.startSong(3);
     EXPECT_FALSE(f.backgrounds->tmrImg().isActive());
     EXPECT_TRUE(f.player->isPlaying());
-    EXPECT_TRUE(f.player->isVisible());
     EXPECT_EQ(f.player->top(), 0);
     f.player->advance(400);
-    ASSERT_FALSE(f.layer.frames.empty());
-    EXPECT_FALSE(f.layer.frames.back().isNull());
+    const QColor frame = f.player->currentFrame().pixelColor(0, 0);
+    EXPECT_EQ(f.backgroundSeen(), frame) << "the clip's frame under the text layer";
+    EXPECT_NE(f.backgroundSeen(), picture);
+    f.screen->statusUpdate(15);  // the page and the first row's fill, over the clip
+    EXPECT_EQ(f.backgroundSeen(), frame);
 
-    // The song ends while the clip still runs: the same clip goes on.
+    // The song ends while the clip still runs: the same clip goes on, from where it was.
     f.player->advance(400);
-    f.backgrounds->endOfPlay();
+    f.control->MCI_Done(1);
+    EXPECT_EQ(f.sequencings, 1);
     EXPECT_FALSE(f.player->isPlaying());
-    EXPECT_TRUE(f.player->isVisible());
     f.backgrounds->nextClipStep();
     EXPECT_EQ(f.p().File2->listIndex(), 2);
     EXPECT_TRUE(sameFile(f.player->fileName(), f.clipPath(2)));
@@ -204,15 +209,23 @@ TEST(Backgrounds, ClipPlaysUnderTheTextAndIsReplacedOnlyWhenItRanOut) {
 
     // Next song: the clip runs out (and starts over), so after the song the next clip, wrapping
     // from the last to the first, is chosen and the flag is set again.
-    f.backgrounds->startPlayback();
+    f.startSong(3);
     f.player->advance(400);
     EXPECT_EQ(f.state.clipFlag, 0);
-    f.backgrounds->endOfPlay();
+    f.control->MCI_Done(1);
     f.backgrounds->nextClipStep();
     EXPECT_EQ(f.p().File2->listIndex(), 0);
     EXPECT_TRUE(sameFile(f.player->fileName(), f.clipPath(0)));
     EXPECT_EQ(f.state.clipFlag, 1);
     EXPECT_EQ(f.state.settings.videoClipIndex, 0);
+
+    // The end of the sequence parks the clip: the picture shows again.
+    f.state.playState = shell::PlayState::Stop;
+    f.backgrounds->endSequence();
+    EXPECT_FALSE(f.player->isVisible());
+    EXPECT_EQ(f.player->top(), 2000);
+    f.p().hide();
+    EXPECT_EQ(f.backgroundSeen(), picture);
 
     // In slide show mode the step leaves the clip list alone.
     f.state.clipFlag = 0;
@@ -222,35 +235,28 @@ TEST(Backgrounds, ClipPlaysUnderTheTextAndIsReplacedOnlyWhenItRanOut) {
     EXPECT_EQ(f.state.clipFlag, 0);
 }
 
-TEST(Backgrounds, StopAndEndOfSequenceParkTheClip) {
+TEST(Backgrounds, AStopByTheUserParksTheClip) {
     BackgroundsFixture f(1, 2);
     f.p().cmdClipImg.setValue(true);
-    f.backgrounds->startPlayback();
+    const QColor picture = f.window->picture().toImage().pixelColor(3, 3);
+    f.startSong(3);
     f.player->advance(40);
+    EXPECT_NE(f.backgroundSeen(), picture);
 
-    // The window's stop request runs the backgrounds' part of the stop.
-    f.window->hooks().stopPlayback();
+    f.window->Form_KeyDown(27);
     EXPECT_FALSE(f.player->isPlaying());
     EXPECT_FALSE(f.player->isVisible());
     EXPECT_EQ(f.player->top(), 2000);
-    ASSERT_FALSE(f.layer.frames.empty());
-    EXPECT_TRUE(f.layer.frames.back().isNull());  // the picture shows again
-
-    f.backgrounds->startPlayback();
-    EXPECT_FALSE(f.layer.frames.back().isNull());
-    f.backgrounds->endOfPlay();
-    f.backgrounds->endSequence();
-    EXPECT_FALSE(f.player->isVisible());
-    EXPECT_EQ(f.player->top(), 2000);
-    EXPECT_TRUE(f.layer.frames.back().isNull());
+    EXPECT_TRUE(f.shown(&f.p()));
+    f.p().hide();
+    EXPECT_EQ(f.backgroundSeen(), picture);
 }
 
 TEST(Backgrounds, PicturePreviewGoesToTheMiniatureScreenOnly) {
     BackgroundsFixture f(3, 0);
     const QImage before = f.preparedFile();
     f.p().File3->setListIndex(2);
-    const QPixmap preview = f.p().imgTxt->pixmap();
-    EXPECT_EQ(whichPicture(preview.toImage(), 3), 2);
+    EXPECT_EQ(whichPicture(f.p().imgTxt->pixmap().toImage(), 3), 2);
     EXPECT_EQ(f.preparedFile(), before);
 
     f.state.busy = true;

@@ -28,14 +28,6 @@ SlideStep slideTimerStep(PictureState state) {
     return SlideStep::None;
 }
 
-bool takeReadyPicture(PictureState& state, bool slideShowMode) {
-    if (!slideShowMode || state != PictureState::Ready) {
-        return false;
-    }
-    state = PictureState::Wanted;
-    return true;
-}
-
 int nextClipIndex(int current, int count) {
     if (count <= 0) {
         return -1;

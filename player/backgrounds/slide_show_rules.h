@@ -1,6 +1,6 @@
 // The arithmetic of the backgrounds, free of windows: which picture the slide show draws, how the
-// picture state moves on a timer tick and at a page turn, which clip follows which, and how the
-// period selector sets the timer. The backgrounds panel applies these rules to its controls.
+// picture state moves on a timer tick (the page turn that takes a ready picture is the karaoke
+// screen's), which clip follows which, and how the period selector sets the timer. The backgrounds panel applies these rules to its controls.
 #pragma once
 
 #include "shared_state.h"
@@ -22,10 +22,6 @@ enum class SlideStep {
     None,       // ready: wait for the page turn
 };
 SlideStep slideTimerStep(PictureState state);
-
-// The display tick's page turn: in slide show mode a ready picture is taken (state → idle) and
-// true tells the caller to show PIC.BMP before it prints the new page. Otherwise nothing moves.
-bool takeReadyPicture(PictureState& state, bool slideShowMode);
 
 // The clip after `current` in a list of `count` clips, the first one after the last.
 int nextClipIndex(int current, int count);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,38 +65,6 @@ TEST(PickPicture, DistributionOverTheProgramSequence) {
 
     // The sequence is never reseeded: a second run draws the same pictures.
     EXPECT_EQ(pickCounts(5, 300), pickCounts(5, 300));
-}
-
-TEST(SlideTimer, WalksIdlePreparedSavedReadyAndWaitsForThePageTurn) {
-    PictureState state = PictureState::Wanted;
-    std::vector<SlideStep> steps;
-    // What the panel does with each step, for five ticks.
-    for (int tick = 0; tick < 5; ++tick) {
-        const SlideStep step = slideTimerStep(state);
-        steps.push_back(step);
-        if (step == SlideStep::Prepare) state = PictureState::Prepared;
-        if (step == SlideStep::Save) state = PictureState::Saved;
-        if (step == SlideStep::MarkReady) state = PictureState::Ready;
-    }
-    EXPECT_EQ(steps, (std::vector<SlideStep>{SlideStep::Prepare, SlideStep::Save,
-                                             SlideStep::MarkReady, SlideStep::None,
-                                             SlideStep::None}));
-    EXPECT_EQ(state, PictureState::Ready);
-
-    // Pages drawn while the picture is not ready yet change nothing; in video clip mode
-    // nothing is taken either.
-    for (PictureState early : {PictureState::Wanted, PictureState::Prepared, PictureState::Saved}) {
-        PictureState s = early;
-        EXPECT_FALSE(takeReadyPicture(s, true));
-        EXPECT_EQ(s, early);
-    }
-    EXPECT_FALSE(takeReadyPicture(state, false));
-    EXPECT_EQ(state, PictureState::Ready);
-
-    // The page turn takes it, once.
-    EXPECT_TRUE(takeReadyPicture(state, true));
-    EXPECT_EQ(state, PictureState::Wanted);
-    EXPECT_FALSE(takeReadyPicture(state, true));
 }
 
 TEST(Clips, NextWrapsAndAStoredIndexOutsideTheListFallsBackToTheFirst) {

@@ -37,9 +37,10 @@ TEST(WindowMode, FullScreenAndBackOnA1024By768Screen) {
     EXPECT_EQ(f.window->picture().size(), QSize(1024, 768));
     EXPECT_EQ(f.p().imgTxt->pixmap().size(), QSize(1024, 768));  // shown shrunk
     EXPECT_EQ(f.state.pictureState, shell::PictureState::Prepared);
-    // The lyric screen lets the window's new picture show through.
-    ASSERT_FALSE(f.layer.pictures.empty());
-    EXPECT_TRUE(f.layer.pictures.back().isNull());
+    // What is seen behind the panel is the new picture, over the whole screen.
+    const QImage seen = f.seen();
+    EXPECT_EQ(seen.size(), QSize(1024, 768));
+    EXPECT_EQ(seen.pixelColor(1020, 764), fullScreen.pixelColor(1020, 764));
 
     // Back to window mode: centred again, the panel at (0, 0), the full-screen picture kept.
     f.p().cmdScreen.setValue(false);

@@ -1,6 +1,7 @@
 #include "panel_wiring.h"
 
 #include "backgrounds_panel.h"
+#include "karaoke_screen.h"
 #include "main_window.h"
 #include "shared_state.h"
 
@@ -10,9 +11,11 @@ void attachPanels(MainWindow& window, SharedState& state) {
     // The disc songs (grid, play lists, search, lyric text), the karaoke files (browser,
     // play-list folders), playback (media device, lyric screen, text style) and the
     // backgrounds (slide show, clips, moving picture) attach here as they are built.
-    // The slide show, the clips and wMP; owned by the window. It adds its video and timer
-    // steps to the stop hook, so it attaches after the playback control.
-    new backgrounds::BackgroundsPanel(window, state);
+    // The lyric screen, the text style panel and the moving picture; owned by the window.
+    auto* screen = new playback::KaraokeScreen(window, state);
+    // The slide show, the clips and wMP, shown on the lyric screen's background layer.
+    auto* backgrounds = new backgrounds::BackgroundsPanel(window, state);
+    backgrounds->showOn(screen->widget());
 }
 
 }  // namespace melodrix::shell
