@@ -161,7 +161,8 @@ void BackgroundsPanel::tmrImg_Timer() {
     const grid::FileList& pictures = *panel().File3;
     switch (slideTimerStep(m_state.pictureState)) {
         case SlideStep::Prepare: {
-            if (QDir(pictures.path()).entryList(QDir::Files).isEmpty() ||
+            if (pictures.path().isEmpty() ||
+                QDir(pictures.path()).entryList(QDir::Files).isEmpty() ||
                 pictures.listCount() == 0) {
                 return;  // nothing to show: the slide show stays idle
             }

@@ -192,6 +192,7 @@ void SettingsPanel::buildLeftColumn() {
                             QStringLiteral("Видео клип"), QStringLiteral("Слайд шоу / Видеоклип"));
     lbImg = label(frmL[1], QStringLiteral("Смена картинок через"), QRect(8, 106, 90, 32));
     lbImg->setWordWrap(true);
+    lbImg->setStyleSheet(QStringLiteral("font-size: 10px;"));
     ComboTimer = placed(new QComboBox(frmL[1]), QRect(100, 112, 86, 22));
     ComboTimer->addItems({QStringLiteral("10 сек."), QStringLiteral("20 сек."),
                           QStringLiteral("30 сек.")});
