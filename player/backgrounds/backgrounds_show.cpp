@@ -84,6 +84,13 @@ int main(int argc, char** argv) {
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
     std::printf("window %dx%d at %d,%d on a %dx%d screen\n", window.width(), window.height(),
                 window.x(), window.y(), screenSize.width(), screenSize.height());
+    int failures = 0;
+    const QPoint panelPlace((screenSize.width() - panel.width()) / 2,
+                            (screenSize.height() - panel.height()) / 2);
+    if (window.geometry() != QRect(QPoint(0, 0), screenSize) || panel.pos() != panelPlace) {
+        std::printf("FAIL full screen: the window or the panel is not where it belongs\n");
+        ++failures;
+    }
     panel.ComboTimer->setCurrentIndex(0);  // "10 сек.": a change every few pages
     if (clipMode) {
         panel.cmdClipImg.setValue(true);
@@ -103,7 +110,6 @@ int main(int argc, char** argv) {
     // the window has painted it: when a picture is ready (the page on screen must keep its
     // background) and after the page turn that takes it (the new picture must be seen).
     constexpr qint64 kPaintDelayMs = 150;
-    int failures = 0;
     int turns = 0;
     int shots = 0;
     QColor shownCorner = screenNow().pixelColor(4, 4);
