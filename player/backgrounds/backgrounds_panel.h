@@ -57,7 +57,8 @@ public:
     void tmrImg_Timer();
 
     // The whole preparation for a client area of `clientSize` pixels (load, full screen): the
-    // state is left at prepared. Failures leave PIC.BMP and the shown picture as they were.
+    // state is left at prepared. A picture that cannot be loaded leaves PIC.BMP as it was, a
+    // failed write leaves none; the window keeps the picture it shows either way.
     void prepareBackground(QSize clientSize);
 
     // --- For the playback control and the two sequencings ---
