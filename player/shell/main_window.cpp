@@ -56,6 +56,8 @@ MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFold
     if (!m_devices.wMP) {
         m_devices.wMP = std::make_unique<video::SimulatedVideoPlayer>();
     }
+    m_devices.MCI->setObjectName(QStringLiteral("MCI"));
+    m_devices.wMP->setObjectName(QStringLiteral("wMP"));
     m_devices.wMP->setVisible(false);
     m_devices.wMP->setTop(kParkedTop);
     setObjectName(QStringLiteral("sForm"));

@@ -194,11 +194,14 @@ void SettingsPanel::buildLeftColumn() {
     cmdScreen = modeSwitch(frmL[1], 8, QStringLiteral("Окно (75%)"),
                            QStringLiteral("Полный экран"));
     cmdClipImg = modeSwitch(frmL[1], 58, QStringLiteral("Слайд - Шоу"),
-                            QStringLiteral("Видео клип"));
-    label(frmL[1], QStringLiteral("Интервал"), QRect(8, 112, 90, 22));
+                            QStringLiteral("Видео клип"), QStringLiteral("Слайд шоу / Видеоклип"));
+    lbImg = label(frmL[1], QStringLiteral("Смена картинок через"), QRect(8, 106, 90, 32));
+    lbImg->setWordWrap(true);
+    lbImg->setStyleSheet(QStringLiteral("font-size: 10px;"));
     ComboTimer = placed(new QComboBox(frmL[1]), QRect(100, 112, 86, 22));
     ComboTimer->addItems({QStringLiteral("10 сек."), QStringLiteral("20 сек."),
                           QStringLiteral("30 сек.")});
+    ComboTimer->setToolTip(QStringLiteral("Смена картинок через ... (сек.)"));
     Drive2 = placed(new grid::DriveList(frmL[1]), QRect(8, 142, 178, 22));
     File3 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 226));
     File2 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 226));

@@ -74,6 +74,7 @@ public:
     ButtonHandle cmdFind;
     ButtonHandle cmdScreen;
     ButtonHandle cmdClipImg;
+    QLabel* lbImg;  // caption of the period selector
     QComboBox* ComboTimer;
     grid::DriveList* Drive2;
     grid::FileList* File3;

@@ -1,0 +1,57 @@
+// Window and full-screen mode on a 1024 × 768 screen (the offscreen platform's screen comes from
+// testing/screen_1024x768.json, given by the test's environment).
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "testing/backgrounds_fixture.h"
+
+namespace melodrix::backgrounds {
+namespace {
+
+using testing::BackgroundsFixture;
+
+TEST(WindowMode, FullScreenAndBackOnA1024By768Screen) {
+    BackgroundsFixture f(5, 0);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
+
+    // Window mode after the activation: the panel's size, centred; the panel at (0, 0).
+    EXPECT_EQ(f.window->geometry(), QRect((1024 - 793) / 2, (768 - 529) / 2, 793, 529));
+    EXPECT_EQ(f.p().pos(), QPoint(0, 0));
+
+    f.p().cmdScreen.setValue(true);
+    EXPECT_EQ(f.window->geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_TRUE(f.window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(f.window->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(f.p().pos(), QPoint((1024 - 793) / 2, (768 - 529) / 2));
+    EXPECT_TRUE(f.shown(&f.p()));
+    EXPECT_EQ(f.state.lyricAreaWidth, 1024);
+    EXPECT_EQ(f.state.lyricAreaHeight, 768);
+    EXPECT_EQ(f.player->width(), 1024);
+    EXPECT_EQ(f.player->height(), 768);
+    EXPECT_EQ(f.player->top(), 2000);  // parked until a clip plays
+    const QImage fullScreen = f.preparedFile();
+    EXPECT_EQ(fullScreen.size(), QSize(1024, 768));
+    EXPECT_EQ(f.window->picture().size(), QSize(1024, 768));
+    EXPECT_EQ(f.p().imgTxt->pixmap().size(), QSize(1024, 768));  // shown shrunk
+    EXPECT_EQ(f.state.pictureState, shell::PictureState::Prepared);
+    // What is seen behind the panel is the new picture, over the whole screen.
+    const QImage seen = f.seen();
+    EXPECT_EQ(seen.size(), QSize(1024, 768));
+    EXPECT_EQ(seen.pixelColor(1020, 764), fullScreen.pixelColor(1020, 764));
+
+    // Back to window mode: centred again, the panel at (0, 0), the full-screen picture kept.
+    f.p().cmdScreen.setValue(false);
+    EXPECT_EQ(f.window->geometry(), QRect((1024 - 793) / 2, (768 - 529) / 2, 793, 529));
+    EXPECT_EQ(f.p().pos(), QPoint(0, 0));
+    EXPECT_EQ(f.state.lyricAreaWidth, 793);
+    EXPECT_EQ(f.state.lyricAreaHeight, 529);
+    EXPECT_EQ(f.player->width(), 793);
+    EXPECT_EQ(f.window->picture().size(), QSize(1024, 768));
+    EXPECT_EQ(f.preparedFile(), fullScreen);
+}
+
+}  // namespace
+}  // namespace melodrix::backgrounds
