@@ -1,0 +1,22 @@
+#include "file_sequence.h"
+
+namespace melodrix::files {
+
+std::optional<int> nextFileIndex(int selected, int count, bool autoPlay, bool endlessPlay) {
+    if (!autoPlay) {
+        return std::nullopt;
+    }
+    if (selected + 1 >= count) {
+        return endlessPlay ? std::optional<int>(0) : std::nullopt;
+    }
+    return selected + 1;
+}
+
+std::optional<int> nextClipIndex(int selected, int count) {
+    if (count <= 0) {
+        return std::nullopt;
+    }
+    return selected + 1 >= count || selected < 0 ? 0 : selected + 1;
+}
+
+}  // namespace melodrix::files
