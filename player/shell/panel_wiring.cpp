@@ -1,5 +1,6 @@
 #include "panel_wiring.h"
 
+#include "files_wiring.h"
 #include "main_window.h"
 #include "shared_state.h"
 
@@ -9,8 +10,9 @@ void attachPanels(MainWindow& window, SharedState& state) {
     // The disc songs (grid, play lists, search, lyric text), the karaoke files (browser,
     // play-list folders), playback (media device, lyric screen, text style) and the
     // backgrounds (slide show, clips, moving picture) attach here as they are built.
-    static_cast<void>(window);
-    static_cast<void>(state);
+    // The karaoke files: browser, search, play and sequencing, play-list folders. Songs start
+    // once the playback control is given to it (FilesPanel::setPlayback).
+    files::attachFilesPanel(window, state);
 }
 
 }  // namespace melodrix::shell
