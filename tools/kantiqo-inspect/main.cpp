@@ -15,6 +15,7 @@ namespace {
 // Adding a command group: one line here (and its source file in CMakeLists.txt).
 CommandGroup (*const kGroups[])() = {
     lyricsCommands,
+    discCommands,
 };
 
 void printUsage(std::ostream& out) {
