@@ -20,7 +20,7 @@
 #include "folder_lists.h"
 #include "lyric_preview.h"
 #include "play_list_folders.h"
-#include "playback_control.h"
+#include "file_playback.h"
 #include "settings_panel.h"
 #include "shared_state.h"
 #include "working_copy.h"
@@ -103,7 +103,7 @@ FilesPanel::FilesPanel(shell::SettingsPanel& panel, shell::SharedState& state, Q
     connectControls();
 }
 
-void FilesPanel::setPlayback(PlaybackControl* playback) {
+void FilesPanel::setPlayback(FilePlayback* playback) {
     m_playback = playback;
     if (m_playback) {
         m_playback->setKaraokeSequencing([this] { nextKarFile(); });

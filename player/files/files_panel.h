@@ -1,6 +1,6 @@
 // The karaoke-file side of the settings panel: the folder browser with its search, the play of
 // a chosen file and what follows its end, and the play-list folders. It works on the controls
-// of frmParam by their names; playback itself is the PlaybackControl's.
+// of frmParam by their names; playback itself is the FilePlayback's.
 #pragma once
 
 #include <functional>
@@ -18,7 +18,7 @@ struct SharedState;
 
 namespace melodrix::files {
 
-class PlaybackControl;
+class FilePlayback;
 
 class FilesPanel : public QObject {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     FilesPanel(shell::SettingsPanel& panel, shell::SharedState& state, QObject* parent = nullptr);
 
     // The control that starts songs; without one a chosen file is prepared but not played.
-    void setPlayback(PlaybackControl* playback);
+    void setPlayback(FilePlayback* playback);
     // The search abort flag and the switch update flag are the main window's, shared with the
     // disc panel; until this is called the panel keeps its own.
     void shareFlags(bool& searchAbort, int& switchUpdate);
@@ -73,7 +73,7 @@ private:
 
     shell::SettingsPanel& m_panel;
     shell::SharedState& m_state;
-    PlaybackControl* m_playback = nullptr;
+    FilePlayback* m_playback = nullptr;
     bool m_ownSearchAbort = false;
     int m_ownSwitchUpdate = 0;
     bool* m_searchAbort = &m_ownSearchAbort;

@@ -19,7 +19,7 @@
 #include "main_window.h"
 #include "midi_test_builder.h"
 #include "play_list_folders.h"
-#include "playback_control.h"
+#include "file_playback.h"
 #include "settings_panel.h"
 #include "shell_test_support.h"
 #include "simulated_media_device.h"
@@ -51,11 +51,12 @@ void writeText(const fs::path& path, const std::string& text) {
 
 // The playback control as the program's will be, over the simulated device: start, status
 // updates only with a timeline, and the normal end handed to the karaoke-file sequencing.
-class TestPlayback : public PlaybackControl {
+class TestPlayback : public FilePlayback {
 public:
     TestPlayback(shell::SharedState& state, shell::SettingsPanel& panel)
         : m_state(state), m_panel(panel) {
         QObject::connect(&device, &media::MediaDevice::done, [this](int code) { done(code); });
+        QObject::connect(&device, &media::MediaDevice::statusUpdate, [this] { ++updates; });
     }
 
     void layOutRows(std::string_view longestRow) override { laidOut = std::string(longestRow); }
@@ -96,10 +97,15 @@ public:
         m_state.playState = PlayState::Stop;
         m_panel.show();
     }
-    // Lets every song of a sequence run to its end, at most `songs` of them.
+    // Lets at most `songs` songs of a sequence run to their ends, a second of play at a time.
     void playThrough(int songs) {
         for (int i = 0; i < songs && m_state.playState == PlayState::Play; ++i) {
-            device.advance(5000);
+            const auto before = started.size();
+            for (int s = 0; s < 600 && m_state.playState == PlayState::Play &&
+                            started.size() == before;
+                 ++s) {
+                device.advance(1000);
+            }
         }
     }
 
@@ -108,6 +114,7 @@ public:
     std::vector<std::size_t> eventCounts;
     std::string laidOut;
     int parks = 0;
+    int updates = 0;
 
 private:
     shell::SharedState& m_state;
@@ -453,6 +460,32 @@ TEST(FilesSwitches, TheSharedFlagKeepsHandlersFromRunningInsideEachOther) {
     switchUpdate = 0;
     f.files->chAutoPlayKar_Click();
     EXPECT_TRUE(f.p().chAutoPlay.value());
+}
+
+TEST(FilesPlay, DemoSongsSingThroughWithTheirWords) {
+    const fs::path demo = shell::testing::templatesFolder() / "demo" / "karaoke";
+    ASSERT_TRUE(fs::exists(demo / "kalinka.kar")) << "build the melodrix_demo target";
+    Fixture f(std::vector<std::string>{});
+    for (const char* name : {"kalinka.kar", "twinkle.kar"}) {
+        fs::copy_file(demo / name, f.songs / name);
+    }
+    f.p().File1->refresh();
+    f.select("kalinka.kar");
+    EXPECT_TRUE(f.p().txbLyric->toPlainText().startsWith(QStringLiteral("Калинка, калинка")))
+        << f.p().txbLyric->toPlainText().toStdString();
+
+    Fixture::click(f.p().chAutoPlayKar);
+    f.p().File1->DblClick();
+    const std::size_t kalinkaEvents = f.files->lyrics().events.count();
+    EXPECT_GT(kalinkaEvents, 50u);  // one event a character
+    // The display is fed: status updates run while the song plays.
+    const int updatesBefore = f.playback->updates;
+    f.playback->device.advance(1000);
+    EXPECT_GT(f.playback->updates, updatesBefore + 50);
+    f.playback->playThrough(5);
+    EXPECT_EQ(f.playback->started, (QStringList{"kalinka.kar", "twinkle.kar"}));
+    EXPECT_NE(f.files->lyrics().events.count(), kalinkaEvents);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
 }
 
 // ---- Play-list folders -----------------------------------------------------------------------

@@ -11,9 +11,9 @@
 
 namespace melodrix::files {
 
-class PlaybackControl {
+class FilePlayback {
 public:
-    virtual ~PlaybackControl() = default;
+    virtual ~FilePlayback() = default;
 
     // Before a song with words: fit the lyric screen to `longestRow` (cp1251).
     virtual void layOutRows(std::string_view longestRow) = 0;
