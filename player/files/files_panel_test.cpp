@@ -14,7 +14,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "control_playback.h"
 #include "files_wiring.h"
+#include "karaoke_screen.h"
+#include "lyric_screen_widget.h"
+#include "playback_control.h"
 #include "folder_lists.h"
 #include "main_window.h"
 #include "midi_test_builder.h"
@@ -486,6 +490,57 @@ TEST(FilesPlay, DemoSongsSingThroughWithTheirWords) {
     EXPECT_EQ(f.playback->started, (QStringList{"kalinka.kar", "twinkle.kar"}));
     EXPECT_NE(f.files->lyrics().events.count(), kalinkaEvents);
     EXPECT_EQ(f.state.playState, PlayState::Stop);
+}
+
+// The program's own playback control and karaoke screen over the simulated device.
+TEST(FilesPlay, TheProgramsPlaybackControlSingsADemoSongThrough) {
+    const fs::path demo = shell::testing::templatesFolder() / "demo" / "karaoke";
+    testApplication();
+    TestFolder home;
+    shell::SharedState state;
+    state.userDataFolder = shell::testing::makeUserDataFolder(home);
+    const fs::path songs = home.path() / "songs";
+    fs::create_directories(songs);
+    for (const char* name : {"kalinka.kar", "twinkle.kar"}) {
+        fs::copy_file(demo / name, songs / name);
+    }
+    state.currentFolder = songs.string() + "/";
+    state.previousFolder = state.currentFolder;
+    state.discImagePath = state.currentFolder + "rmidi.img";
+    media::SimulatedMediaDevice device;
+    shell::MainWindow window(state, shell::testing::templatesFolder());
+    auto* screen = new playback::KaraokeScreen(window, state);
+    playback::PlaybackControl control(window, state, device, *screen);
+    FilesPanel* files = attachFilesPanel(window, state);
+    connectFilePlayback(*files, window, control, *screen);
+    window.Form_Load();
+    window.Form_Activate();
+    shell::SettingsPanel& p = window.panel();
+
+    Fixture::click(p.chAutoPlayKar);
+    p.File1->setListIndex(0);  // kalinka.kar
+    p.File1->DblClick();
+    EXPECT_TRUE(p.isHidden());
+    EXPECT_EQ(state.playState, PlayState::Play);
+    EXPECT_EQ(device.fileName().toStdString(), state.userDataFolder + "midiFile.MID");
+    EXPECT_GT(screen->rows().pointSize, 1);  // the layout fitted the font to the words
+    const QImage before = screen->widget().composed();
+    device.advance(4000);
+    EXPECT_GT(screen->tick().currentEvent(), 10);  // the words are being filled
+    EXPECT_NE(screen->widget().composed(), before);
+
+    // The normal end hands over to the next file, whose end closes the sequence.
+    for (int s = 0; s < 600 && p.File1->listIndex() == 0; ++s) {
+        device.advance(1000);
+    }
+    EXPECT_EQ(p.File1->fileName(), QStringLiteral("twinkle.kar"));
+    EXPECT_EQ(state.playState, PlayState::Play);
+    for (int s = 0; s < 600 && state.playState == PlayState::Play; ++s) {
+        device.advance(1000);
+    }
+    EXPECT_EQ(state.playState, PlayState::Stop);
+    EXPECT_FALSE(p.isHidden());
+    EXPECT_EQ(device.updateInterval(), 0);
 }
 
 // ---- Play-list folders -----------------------------------------------------------------------

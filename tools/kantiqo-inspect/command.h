@@ -36,5 +36,6 @@ using CommandGroup = std::vector<Command>;
 // Command groups, each defined in its own *_commands.cpp.
 CommandGroup lyricsCommands();
 CommandGroup discCommands();
+CommandGroup tickCommands();
 
 }  // namespace melodrix::inspect

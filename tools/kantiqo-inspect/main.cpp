@@ -16,6 +16,7 @@ namespace {
 CommandGroup (*const kGroups[])() = {
     lyricsCommands,
     discCommands,
+    tickCommands,
 };
 
 void printUsage(std::ostream& out) {
