@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QWidget>
 
 #include "cp1251.h"
 #include "file_bytes.h"
@@ -128,19 +129,19 @@ void FilesPanel::connectControls() {
     p.cmdFindKar.setRadio(true);
     p.cmdFindKar.onClick([this] { cmdFindKar_Click(); });
 
-    p.cmdPlayKarFile.setToolTip(QStringLiteral("Воспроизведение"));
+    p.cmdPlayKarFile.widget()->setToolTip(QStringLiteral("Воспроизведение"));
     p.cmdPlayKarFile.onClick([this] { cmdPlayKarFile_Click(); });
-    p.chAutoPlayKar.setToolTip(QStringLiteral("Автовоспроизведение"));
+    p.chAutoPlayKar.widget()->setToolTip(QStringLiteral("Автовоспроизведение"));
     p.chAutoPlayKar.onClick([this] { chAutoPlayKar_Click(); });
-    p.chCiklPlayKar.setToolTip(QStringLiteral("Воспроизведение по циклу"));
+    p.chCiklPlayKar.widget()->setToolTip(QStringLiteral("Воспроизведение по циклу"));
     p.chCiklPlayKar.onClick([this] { chCiklPlayKar_Click(); });
     // Endless play is open exactly while auto play is on; both start off.
     p.chCiklPlayKar.setEnabled(p.chAutoPlayKar.value());
     p.chCiklPlay.setEnabled(p.chAutoPlayKar.value());
 
-    p.cmdAddLyric[0].setToolTip(QStringLiteral("Добавить песню в плей-лист"));
+    p.cmdAddLyric[0].widget()->setToolTip(QStringLiteral("Добавить песню в плей-лист"));
     p.cmdAddLyric[0].onClick([this] { cmdAddLyric_Click(); });
-    p.cmdDelLyric[0].setToolTip(QStringLiteral("Удалить песню из плей-листа"));
+    p.cmdDelLyric[0].widget()->setToolTip(QStringLiteral("Удалить песню из плей-листа"));
     p.cmdDelLyric[0].onClick([this] { cmdDelLyric_Click(); });
     p.txtNewPLKar->setToolTip(QStringLiteral("Поле ввода нового плей-листа"));
     connect(p.lstPLKar, &QListWidget::itemClicked, this, [this] { lstPLKar_Click(); });
