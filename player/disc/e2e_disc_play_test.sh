@@ -7,7 +7,6 @@
 set -euo pipefail
 program_folder=$1
 work=$(mktemp -d /tmp/melodrix-e2e-disc.XXXXXX)
-keep_shots() { if [ -n "${E2E_SHOTS:-}" ]; then mkdir -p "$E2E_SHOTS"; cp "$work"/*.png "$E2E_SHOTS"/ 2>/dev/null || true; fi; }
 trap 'keep_shots; kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/../shell/e2e_support.sh"

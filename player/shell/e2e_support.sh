@@ -31,6 +31,14 @@ fail() {
     exit 1
 }
 
+# Copies the screenshots to $E2E_SHOTS when it names a folder (for the exit trap).
+keep_shots() {
+    if [ -n "${E2E_SHOTS:-}" ]; then
+        mkdir -p "$E2E_SHOTS"
+        cp "$work"/*.png "$E2E_SHOTS"/ 2>/dev/null || true
+    fi
+}
+
 shot() { import -window root "$work/$1.png"; }
 # The window's place and size: the screenshot trimmed of the black screen around it.
 window_box() { convert "$work/$1.png" -trim -format '%w %h %X %Y\n' info: | tr -d '+'; }

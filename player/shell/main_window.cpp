@@ -89,6 +89,19 @@ void MainWindow::setDefaultHooks() {
         wMP().setTop(kParkedTop);
         wMP().setVisible(false);
     };
+    m_hooks.prepareSource = [this](bool karaoke) {
+        if (karaoke) {
+            return true;
+        }
+        // Without the disc library: a missing or empty disc image leads to the file source.
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(m_state.discImagePath, ec);
+        if (ec || size == 0) {
+            frmParam->cmdFixSource.setValue(true);
+            return false;
+        }
+        return true;
+    };
     m_hooks.exitDevice = [this] { MCI().command(QStringLiteral("Exit")); };
     m_hooks.endProgram = [] { QCoreApplication::exit(0); };
 }
@@ -434,18 +447,8 @@ void MainWindow::cmdFixSource_Click() {
         p.frmInfo[k]->hide();
     }
     const bool karaoke = p.cmdFixSource.value();
-    if (m_hooks.prepareSource) {
-        if (!m_hooks.prepareSource(karaoke)) {
-            return;
-        }
-    } else if (!karaoke) {
-        // Without the disc library: a missing or empty disc image leads to the file source.
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(m_state.discImagePath, ec);
-        if (ec || size == 0) {
-            p.cmdFixSource.setValue(true);
-            return;
-        }
+    if (m_hooks.prepareSource && !m_hooks.prepareSource(karaoke)) {
+        return;
     }
     const std::size_t k = karaoke ? 0 : 1;
     p.frmSource[k]->show();

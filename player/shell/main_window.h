@@ -40,7 +40,9 @@ struct MainWindowHooks {
     // Default: wMP takes the width and height.
     std::function<void(QSize)> resizeVideoPlayer;
     // Source switch: lay out the content of the source (karaoke = true). Returns false when it
-    // turned the switch itself (which ran the handling again), so this run must stop.
+    // turned the switch itself (which ran the handling again), so this run must stop. Default:
+    // a missing or empty disc image turns the switch to the karaoke files. Panels wrap the hook
+    // they find, each taking its own source's side.
     std::function<bool(bool karaoke)> prepareSource;
     // Stop request: stop and close the media device, stop and park the video player, switch
     // the slide timer off. Failures are ignored by the caller. Default: all but the timer.

@@ -1,7 +1,12 @@
 #include "panel_wiring.h"
 
+#include <string>
+
 #include "backgrounds_panel.h"
+#include "control_playback.h"
 #include "disc_panel.h"
+#include "files_panel.h"
+#include "files_wiring.h"
 #include "karaoke_screen.h"
 #include "main_window.h"
 #include "playback_control.h"
@@ -10,24 +15,30 @@
 namespace melodrix::shell {
 
 void attachPanels(MainWindow& window, SharedState& state) {
-    // The disc songs (grid, play lists, search, lyric text), the karaoke files (browser,
-    // play-list folders), playback (media device, lyric screen, text style) and the
-    // backgrounds (slide show, clips, moving picture) attach here as they are built.
+    // The disc songs: grid, play lists, search, lyric text; the disc side of the source switch.
     auto* disc = new disc::DiscPanel(window, state);
-    // The program's settings save, which also stores the grid row of the list shown.
+    // The program's one settings save, which also stores the grid row of the list shown.
     auto save = [disc] { disc->saveSettings(); };
-    // The lyric screen, the text style panel and the moving picture; owned by the window.
+    // The lyric screen, the text style panel and the moving picture.
     auto* screen = new playback::KaraokeScreen(window, state, save);
     // The slide show and the clips of wMP, shown on the lyric screen's background layer.
     auto* backgrounds = new backgrounds::BackgroundsPanel(window, state, save);
     backgrounds->showOn(screen->widget());
-    // The one playback control, on the window's media device and video player.
-    auto* playback =
+    // The one playback control, on the window's media device MCI and video player wMP; both
+    // sources' sequencings run through it.
+    auto* control =
         new playback::PlaybackControl(window, state, window.MCI(), *screen, &window.wMP());
-    playback->setSlideTimer = [backgrounds](bool on) { backgrounds->setSlideTimer(on); };
-    playback->slideTimerEnabled = [backgrounds] { return backgrounds->slideTimerEnabled(); };
-    playback->nextClipStep = [backgrounds] { backgrounds->nextClipStep(); };
-    disc->setPlayback(playback);
+    control->setSlideTimer = [backgrounds](bool on) { backgrounds->setSlideTimer(on); };
+    control->slideTimerEnabled = [backgrounds] { return backgrounds->slideTimerEnabled(); };
+    control->nextClipStep = [backgrounds] { backgrounds->nextClipStep(); };
+    disc->setPlayback(control);
+    // The karaoke files: browser, search, play and sequencing, play-list folders; the karaoke
+    // side of the source switch. Its previews go through the disc panel's lyric text, so Save
+    // Lyric writes them as built; the twin switches and the search share the disc's flags.
+    files::FilesPanel* files = files::attachFilesPanel(window, state);
+    files::connectFilePlayback(*files, *control);
+    files->shareFlags(disc->searchAbortFlag(), disc->switchUpdateFlag());
+    files->showLyricText = [disc](const std::string& text) { disc->showLyricText(text); };
 }
 
 }  // namespace melodrix::shell
