@@ -2,6 +2,8 @@
 // at the start and kept, the devices the main window holds, the device's problem shown once.
 #include "application.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -28,6 +30,14 @@ std::vector<QMessageBox*> problemBoxes() {
     return boxes;
 }
 
+int childrenOfClass(const QObject& parent, const char* className) {
+    int count = 0;
+    for (const QObject* child : parent.findChildren<QObject*>()) {
+        count += std::strcmp(child->metaObject()->className(), className) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
 TEST(Application, MainWindowPlaysOnTheRealDevicesAndShowsAMissingSoundFontOnce) {
     testApplication();
     // No SoundFont anywhere: the device stays usable and says what to install.
@@ -51,6 +61,13 @@ TEST(Application, MainWindowPlaysOnTheRealDevicesAndShowsAMissingSoundFontOnce) 
     EXPECT_NE(dynamic_cast<media::SystemMediaDevice*>(&window->MCI()), nullptr);
     EXPECT_NE(dynamic_cast<video::SystemVideoPlayer*>(&window->wMP()), nullptr);
     EXPECT_EQ(window->wMP().geometry(), QRect(0, 2000, window->width(), window->height()));
+
+    // The panels joined the window once each, around one playback control.
+    for (const char* panel :
+         {"melodrix::playback::PlaybackControl", "melodrix::disc::DiscPanel",
+          "melodrix::files::FilesPanel", "melodrix::backgrounds::BackgroundsPanel"}) {
+        EXPECT_EQ(childrenOfClass(*window, panel), 1) << panel;
+    }
 
     QTRY_COMPARE_WITH_TIMEOUT(problemBoxes().size(), std::size_t{1}, 10000);
     QMessageBox* box = problemBoxes().front();
