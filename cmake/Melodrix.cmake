@@ -44,3 +44,27 @@ function(melodrix_add_test_helper)
     target_compile_definitions(${H_TEST} PRIVATE ${H_DEFINE}="$<TARGET_FILE:${H_NAME}>")
     add_dependencies(${H_TEST} ${H_NAME})
 endfunction()
+
+# melodrix_add_e2e_test(NAME name SCRIPT script.sh [SCREEN 1280x1024] [TIMEOUT s] [ARGS ...])
+# An end-to-end script run on a fresh Xvfb server (24-bit screen, 1280x1024 unless SCREEN),
+# label e2e. Left out where tests are off or xvfb-run is missing.
+function(melodrix_add_e2e_test)
+    cmake_parse_arguments(E "" "NAME;SCRIPT;SCREEN;TIMEOUT" "ARGS" ${ARGN})
+    if(NOT MELODRIX_BUILD_TESTS)
+        return()
+    endif()
+    find_program(XVFB_RUN xvfb-run)
+    if(NOT XVFB_RUN)
+        return()
+    endif()
+    if(NOT E_SCREEN)
+        set(E_SCREEN 1280x1024)
+    endif()
+    if(NOT E_TIMEOUT)
+        set(E_TIMEOUT 120)
+    endif()
+    add_test(NAME ${E_NAME}
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 ${E_SCREEN}x24"
+                ${CMAKE_CURRENT_SOURCE_DIR}/${E_SCRIPT} ${E_ARGS})
+    set_tests_properties(${E_NAME} PROPERTIES LABELS e2e TIMEOUT ${E_TIMEOUT})
+endfunction()
