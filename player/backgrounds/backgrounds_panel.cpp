@@ -88,11 +88,7 @@ void BackgroundsPanel::showFrame(const QImage& frame) {
 }
 
 void BackgroundsPanel::saveSettings() {
-    if (m_save) {
-        m_save();
-        return;
-    }
-    m_state.settingsFile().save(m_state.settings, m_state.busy, std::nullopt, 0);
+    shell::saveSettings(m_state, m_save);
 }
 
 void BackgroundsPanel::cmdClipImg_Click() {

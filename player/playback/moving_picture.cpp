@@ -50,11 +50,7 @@ QImage MovingPicture::frameOf(const QImage& strip, int k, int size) {
 }
 
 void MovingPicture::save() {
-    if (m_save) {
-        m_save();
-        return;
-    }
-    m_state.settingsFile().save(m_state.settings, m_state.busy, std::nullopt, 0);
+    shell::saveSettings(m_state, m_save);
 }
 
 void MovingPicture::fileImageRev_Click() {

@@ -89,11 +89,7 @@ void TextStylePanel::setScreen(LyricScreenWidget* screen) {
 }
 
 void TextStylePanel::save() {
-    if (m_save) {
-        m_save();
-        return;
-    }
-    m_state.settingsFile().save(m_state.settings, m_state.busy, std::nullopt, 0);
+    shell::saveSettings(m_state, m_save);
 }
 
 void TextStylePanel::applyScreenFont() {

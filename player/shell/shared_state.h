@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "settings_file.h"
@@ -49,5 +51,16 @@ struct SharedState {
         return settings::SettingsFile::forRecord(settings);
     }
 };
+
+// A panel's settings save: `programSave` when the program gave one (the disc panel's, which also
+// stores the grid row of the list shown), else the record alone. Nothing is written while the
+// busy flag is set.
+inline void saveSettings(const SharedState& state, const std::function<void()>& programSave) {
+    if (programSave) {
+        programSave();
+        return;
+    }
+    state.settingsFile().save(state.settings, state.busy, std::nullopt, 0);
+}
 
 }  // namespace melodrix::shell
