@@ -101,6 +101,9 @@ QString listStyleSheet() {
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
         "QLabel { color: #D8DEE8; font-family: 'DejaVu Sans'; font-size: 11px; }"
+        // Disabled controls (the slide period in clip mode) show greyed, as the system ones do.
+        "QListWidget:disabled, QLineEdit:disabled, QComboBox:disabled, QLabel:disabled {"
+        "  color: #5C6678; }"
         "QToolTip { color: #101010; background: #F4F0D8; border: 1px solid #808080; }");
 }
 
