@@ -1,6 +1,17 @@
 #include "lyric_row_table.h"
 
+#include <algorithm>
+
 namespace melodrix::lyrics {
+
+std::size_t LyricRowTable::firstCandidate(std::int64_t n) const {
+    // Counts never fall from row to row, and a row can only match n when its count reaches n - 1;
+    // starting there gives the same first match as a search from row 1, without a hang on songs
+    // of very many rows.
+    const auto it = std::partition_point(m_rows.begin(), m_rows.end(),
+                                         [&](const LyricRow& r) { return r.cumulative < n - 1; });
+    return static_cast<std::size_t>(it - m_rows.begin()) + 1;
+}
 
 LyricRow& LyricRowTable::appendRow() {
     const std::int64_t before = m_rows.empty() ? 0 : m_rows.back().cumulative;
@@ -9,7 +20,7 @@ LyricRow& LyricRowTable::appendRow() {
 }
 
 void LyricRowTable::mapDiscLetter(std::int64_t letter, LyricEvent& e) const {
-    for (std::size_t i = 1; i <= m_rows.size(); ++i) {
+    for (std::size_t i = firstCandidate(letter); i <= m_rows.size(); ++i) {
         const std::int64_t before = cumulative(i - 1);
         const std::string& text = m_rows[i - 1].text;
         if (letter == before + 1) {
@@ -35,9 +46,10 @@ void LyricRowTable::mapDiscLetter(std::int64_t letter, LyricEvent& e) const {
 }
 
 void LyricRowTable::mapKaraokeCharacter(std::int64_t n, LyricEvent& e) const {
-    for (std::size_t i = 1; i <= m_rows.size(); ++i) {
+    for (std::size_t i = firstCandidate(n); i <= m_rows.size(); ++i) {
         const std::int64_t before = cumulative(i - 1);
         const std::int64_t through = m_rows[i - 1].cumulative;
+        if (before > n) break;  // no later row can match
         if (n == before + 1) {
             e.kind = kRowStartEvent;
             e.row = static_cast<int>(i);

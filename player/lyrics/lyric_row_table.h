@@ -44,6 +44,8 @@ public:
     void mapKaraokeCharacter(std::int64_t n, LyricEvent& e) const;
 
 private:
+    std::size_t firstCandidate(std::int64_t n) const;
+
     std::vector<LyricRow> m_rows;
 };
 
