@@ -3,14 +3,9 @@
 import pathlib
 import sys
 
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, 0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(out)
+# The byte builders of the benchmark corpus generator.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "bench"))
+from make_corpus import EOT, chunk, meta, vlq  # noqa: E402
 
 
 def header(fmt, tracks, division):
@@ -19,14 +14,13 @@ def header(fmt, tracks, division):
 
 
 def track(data, declared=None):
-    return b"MTrk" + (len(data) if declared is None else declared).to_bytes(4, "big") + data
+    return chunk(data) if declared is None else b"MTrk" + declared.to_bytes(4, "big") + data
 
 
 def text(delta, s, kind=0x01):
-    return vlq(delta) + bytes([0xFF, kind]) + vlq(len(s)) + s
+    return meta(delta, kind, s)
 
 
-EOT = b"\x00\xff\x2f\x00"
 META_SAMPLES = (b"\x00\xff\x00\x02\x00\x01\x00\xff\x20\x01\x00\x00\xff\x21\x01\x00"
                 b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x54\x05\x00\x00\x00\x00\x00"
                 b"\x00\xff\x58\x04\x04\x02\x18\x08\x00\xff\x59\x02\x00\x00"
