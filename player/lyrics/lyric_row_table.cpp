@@ -13,7 +13,21 @@ std::size_t LyricRowTable::firstCandidate(std::int64_t n) const {
     return static_cast<std::size_t>(it - m_rows.begin()) + 1;
 }
 
+const std::vector<std::uint32_t>& LyricRowTable::letterOffsets(std::size_t number) const {
+    if (m_letterOffsets.size() != m_rows.size()) m_letterOffsets.assign(m_rows.size(), std::nullopt);
+    auto& offsets = m_letterOffsets[number - 1];
+    if (!offsets) {
+        offsets.emplace();
+        const std::string& text = m_rows[number - 1].text;
+        for (std::size_t j = 0; j < text.size(); ++j) {
+            if (text[j] != ' ') offsets->push_back(static_cast<std::uint32_t>(j));
+        }
+    }
+    return *offsets;
+}
+
 LyricRow& LyricRowTable::appendRow() {
+    m_letterOffsets.clear();
     const std::int64_t before = m_rows.empty() ? 0 : m_rows.back().cumulative;
     m_rows.push_back(LyricRow{before, {}});
     return m_rows.back();
@@ -31,11 +45,10 @@ void LyricRowTable::mapDiscLetter(std::int64_t letter, LyricEvent& e) const {
             return;
         }
         if (before < letter && letter <= m_rows[i - 1].cumulative) {
-            std::int64_t counted = before;
-            std::size_t j = 0;
-            while (j < text.size()) {
-                if (text[j++] != ' ' && ++counted == letter) break;
-            }
+            // j: the 1-based position of the row's (letter - before)-th non-space character.
+            const auto& offsets = letterOffsets(i);
+            const auto k = static_cast<std::uint64_t>(letter - before);
+            std::size_t j = k <= offsets.size() ? offsets[k - 1] + 1 : text.size();
             // A space right after the letter is shown sung with it.
             if (j < text.size() && text[j] == ' ') ++j;
             e.row = static_cast<int>(i);
