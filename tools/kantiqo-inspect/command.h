@@ -27,7 +27,8 @@ struct UsageError {
 struct Command {
     std::string name;
     std::string usage;  // arguments after the name, for the help text
-    // Writes the JSON result to `out`; returns the exit status. Throws UsageError or FileError.
+    // Writes the JSON result to `out`; returns the exit status. Throws UsageError, or FileError
+    // (or another std::exception) when an input cannot be read.
     int (*run)(const Arguments& args, std::ostream& out);
 };
 

@@ -1,7 +1,10 @@
 // Lyric commands of kantiqo-inspect: the karaoke extractor, the preview and a disc song's lyric
 // tables, printed cell for cell (rows 1..n, events 1..count; empty cells as null).
+#include <filesystem>
+
 #include "command.h"
 #include "cp1251.h"
+#include "file_error.h"
 #include "disc_song_lyrics.h"
 #include "file_bytes.h"
 #include "json_value.h"
@@ -35,6 +38,12 @@ JsonObject tables(const LyricRowTable& rows, const LyricEventTable& events,
                       {"longest", text(longest)}};
 }
 
+std::vector<std::uint8_t> readInput(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw FileError(path, "not a readable file");
+    return settings::readWholeFile(path);
+}
+
 TranslationTable karaokeTable(const Arguments& args) {
     TranslationTable table;
     table.karaoke = settings::readTranslationColumn(args.option("setkar"));
@@ -43,7 +52,7 @@ TranslationTable karaokeTable(const Arguments& args) {
 
 int karaoke(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = settings::readWholeFile(args.single());
+    const auto file = readInput(args.single());
     const auto k = lyrics::extractKaraokeLyrics(file, table);
     JsonValue(tables(k.rows, k.events, k.longest)).write(out);
     return 0;
@@ -51,7 +60,7 @@ int karaoke(const Arguments& args, std::ostream& out) {
 
 int preview(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = settings::readWholeFile(args.single());
+    const auto file = readInput(args.single());
     const auto p = lyrics::previewKaraokeLyrics(file, table);
     JsonValue(JsonObject{{"text", text(p.text)}, {"length", p.length}}).write(out);
     return 0;

@@ -1,10 +1,10 @@
 // kantiqo-inspect: prints, as JSON, what the player's core computes for a file. Dispatches the
 // subcommand to the command groups listed below.
+#include <exception>
 #include <iostream>
 #include <string>
 
 #include "command.h"
-#include "file_error.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                 std::cerr << "kantiqo-inspect " << name << ": " << e.message << "\nusage: kantiqo-inspect "
                           << name << " " << command.usage << "\n";
                 return 2;
-            } catch (const melodrix::FileError& e) {
+            } catch (const std::exception& e) {  // FileError and anything a damaged input raises
                 std::cerr << "kantiqo-inspect " << name << ": " << e.what() << "\n";
                 return 1;
             }
