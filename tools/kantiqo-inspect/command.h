@@ -20,6 +20,9 @@ struct Arguments {
     const std::string& single() const;
 };
 
+// Parses the words after the subcommand name. Throws UsageError for an option without value.
+Arguments parseArguments(int count, char** words);
+
 struct UsageError {
     std::string message;
 };

@@ -21,32 +21,7 @@ void printUsage(std::ostream& out) {
     }
 }
 
-Arguments parse(int argc, char** argv) {
-    Arguments args;
-    for (int i = 2; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word.rfind("--", 0) == 0 && word.size() > 2) {
-            if (i + 1 >= argc) throw UsageError{"option " + word + " needs a value"};
-            args.options[word.substr(2)] = argv[++i];
-        } else {
-            args.positional.push_back(word);
-        }
-    }
-    return args;
-}
-
 }  // namespace
-
-const std::string& Arguments::option(const std::string& name) const {
-    const auto it = options.find(name);
-    if (it == options.end()) throw UsageError{"missing --" + name};
-    return it->second;
-}
-
-const std::string& Arguments::single() const {
-    if (positional.size() != 1) throw UsageError{"expected one file"};
-    return positional.front();
-}
 
 }  // namespace melodrix::inspect
 
@@ -61,7 +36,7 @@ int main(int argc, char** argv) {
         for (const auto& command : group()) {
             if (command.name != name) continue;
             try {
-                const int status = command.run(parse(argc, argv), std::cout);
+                const int status = command.run(parseArguments(argc - 2, argv + 2), std::cout);
                 std::cout << "\n";
                 return status;
             } catch (const UsageError& e) {
