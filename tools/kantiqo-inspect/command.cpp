@@ -1,5 +1,10 @@
 #include "command.h"
 
+#include <filesystem>
+
+#include "file_error.h"
+#include "record_file.h"
+
 namespace melodrix::inspect {
 
 Arguments parseArguments(int count, char** words) {
@@ -25,6 +30,21 @@ const std::string& Arguments::option(const std::string& name) const {
 const std::string& Arguments::single() const {
     if (positional.size() != 1) throw UsageError{"expected one file"};
     return positional.front();
+}
+
+CommandGroup allCommands() {
+    // Adding a command group: one line here (and its source file in CMakeLists.txt).
+    CommandGroup all;
+    for (const auto group : {lyricsCommands, discCommands, tickCommands}) {
+        for (auto& command : group()) all.push_back(std::move(command));
+    }
+    return all;
+}
+
+std::vector<std::uint8_t> readInput(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw FileError(path, "not a readable file");
+    return settings::readWholeFile(path);
 }
 
 }  // namespace melodrix::inspect

@@ -1,7 +1,8 @@
 // One subcommand of kantiqo-inspect and the parsed command line it gets. Each command group
-// (one source file) returns its commands; main.cpp lists the groups.
+// (one source file) returns its commands; allCommands() lists the groups.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -23,6 +24,10 @@ struct Arguments {
 // Parses the words after the subcommand name. Throws UsageError for an option without value.
 Arguments parseArguments(int count, char** words);
 
+// The bytes of an input file. Throws FileError unless it is a regular file that reads whole, so a
+// folder given by mistake is reported rather than read as garbage.
+std::vector<std::uint8_t> readInput(const std::string& path);
+
 struct UsageError {
     std::string message;
 };
@@ -39,5 +44,10 @@ using CommandGroup = std::vector<Command>;
 
 // Command groups, each defined in its own *_commands.cpp.
 CommandGroup lyricsCommands();
+CommandGroup discCommands();
+CommandGroup tickCommands();
+
+// Every command of every group, in the order of the help text.
+CommandGroup allCommands();
 
 }  // namespace melodrix::inspect

@@ -1,0 +1,18 @@
+#include "cmd_butt_check.h"
+
+#include "bar_faces.h"
+#include "control_server.h"
+
+namespace melodrix::controls {
+
+namespace {
+constexpr QSize kFaceSize(70, 24);
+}
+
+cmdButtCheck::cmdButtCheck(QWidget* parent)
+    : FaceButton(paintBarFace(kFaceSize, BarLook::LitRightEnd),
+                 paintBarFace(kFaceSize, BarLook::LitBothEnds), parent) {}
+
+}  // namespace melodrix::controls
+
+MELODRIX_CONTROL_LIBRARY("cmdTessaly.cmdButtCheck", melodrix::controls::cmdButtCheck)

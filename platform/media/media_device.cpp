@@ -1,0 +1,53 @@
+#include "media_device.h"
+
+#include <QMetaObject>
+
+namespace melodrix::media {
+
+void MediaDevice::command(const QString& name)
+{
+    const QString word = name.trimmed().toLower();
+    if (word == QLatin1String("open"))
+        open();
+    else if (word == QLatin1String("play"))
+        play();
+    else if (word == QLatin1String("stop"))
+        stop();
+    else if (word == QLatin1String("close"))
+        close();
+    else if (word == QLatin1String("exit"))
+        exit();
+}
+
+QString MediaDevice::modeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::NotOpen:
+        return QStringLiteral("not open");
+    case Mode::Stopped:
+        return QStringLiteral("stopped");
+    case Mode::Playing:
+        return QStringLiteral("playing");
+    case Mode::Exited:
+        return QStringLiteral("exited");
+    }
+    return {};
+}
+
+void MediaDevice::endPlay(int code)
+{
+    if (!m_playOpen)
+        return;
+    m_playOpen = false;
+    // Posted, so that a Done handler which itself sends Stop and Close never runs inside the
+    // command that caused it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, code] {
+            if (mode() != Mode::Exited)
+                emit done(code);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace melodrix::media

@@ -1,0 +1,71 @@
+#include "lyric_text.h"
+
+#include <cstring>
+
+#include "cp1251.h"
+#include "lyric_escape.h"
+#include "record_file.h"
+
+namespace melodrix::disc {
+namespace fs = std::filesystem;
+
+std::string lyricPanelText(const DiscImage& image, const SongRecord& song,
+                           const settings::TranslationTable& table) {
+    const auto stored = image.readPart("lyric", song.lyricStart, song.lyricLength, true);
+    std::string text;
+    text.reserve(stored.size() + stored.size() / 16);
+    LyricUnescaper unescaper;
+    std::uint8_t b = 0;
+    for (const auto raw : stored) {
+        if (!unescaper.feed(raw, b) || b == 0) continue;
+        text += static_cast<char>(table.discChar(b));
+        if (b == 13) text += '\n';  // the stored CR gives the line break, whatever it shows as
+    }
+    return text;
+}
+
+std::string safeFileName(std::string_view name) {
+    std::string safe(name);
+    for (auto& c : safe) {
+        const auto u = static_cast<unsigned char>(c);
+        // 0x98 is undefined in cp1251 and reads as a C1 control character.
+        if (u < 0x20 || u == 0x7F || u == 0x98 || std::strchr("/\\:*?\"<>|", c) != nullptr)
+            c = '_';
+    }
+    return safe;
+}
+
+std::string karaokeTextFileName(const std::optional<std::string>& selectedFile) {
+    if (!selectedFile) return {};
+    const auto& file = *selectedFile;
+    return safeFileName(file.substr(0, file.size() > 4 ? file.size() - 4 : 0) + ".txt");
+}
+
+std::string playListTextFileName(const PlayListFile& playLists, std::string_view stamp) {
+    const auto entry = playLists.findByStamp(stamp);
+    return safeFileName((entry ? entry->song.title : std::string()) + ".txt");
+}
+
+std::string allSongsTextFileName(const SongIndexFile& index, int row) {
+    const auto song = index.song(row);
+    return safeFileName((song ? song->title : std::string()) + ".txt");
+}
+
+fs::path saveLyricText(const fs::path& userFolder, std::string_view name, std::string_view text) {
+    if (name.empty()) return {};
+    // safeFileName again: a name from elsewhere must not leave the folder either.
+    const auto folder = userFolder / kLyricTextFolderName;
+    std::error_code ignored;  // made at first run; a missing one is made again
+    fs::create_directories(folder, ignored);
+    const auto path = folder / settings::cp1251ToUtf8(safeFileName(name));
+    std::string field;
+    field.reserve(text.size() + 4);
+    field += '"';
+    field += text;
+    field += "\"\r\n";
+    settings::writeFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(field.data()), field.size()));
+    return path;
+}
+
+}  // namespace melodrix::disc

@@ -1,0 +1,139 @@
+#include "song_index.h"
+
+#include <gtest/gtest.h>
+
+#include "file_error.h"
+#include "record_file.h"
+#include "song_grid_row.h"
+#include "test_folder.h"
+
+namespace melodrix::disc {
+namespace {
+
+using settings::readWholeFile;
+using settings::writeFileAtomically;
+
+SongRecord song(int n, std::string title, std::string words = "", std::string music = "") {
+    SongRecord s;
+    s.number = n;
+    s.title = std::move(title);
+    s.wordsBy = std::move(words);
+    s.musicBy = std::move(music);
+    s.midiStart = 1000 + n;
+    s.codeStart = 2000 + n;
+    s.lyricStart = 3000 + n;
+    s.midiLength = -5;
+    s.codeLength = 0;
+    s.lyricLength = 77;
+    return s;
+}
+
+std::vector<std::uint8_t> indexBytes(std::int32_t count, std::string_view folder,
+                                     const std::vector<SongRecord>& songs) {
+    std::vector<std::uint8_t> bytes(kSongRecordSize, 0);
+    settings::writeInt32(bytes, 0, count);
+    settings::writeText(std::span(bytes), 4, kDiscFolderWidth, folder);
+    for (const auto& s : songs) {
+        const auto rec = s.toBytes();
+        bytes.insert(bytes.end(), rec.begin(), rec.end());
+    }
+    return bytes;
+}
+
+TEST(SongRecord, FieldsSitAtTheirOffsetsAndTextsAreTrimmed) {
+    auto s = song(42, "\xCA\xE0\xEB\xE8\xED\xEA\xE0", "folk", "");
+    s.spare = 9;
+    const auto b = s.toBytes();
+    EXPECT_EQ(b[0], 42);
+    EXPECT_EQ(b[4], static_cast<std::uint8_t>('\xCA'));  // "К" in cp1251
+    EXPECT_EQ(b[4 + 7], ' ');                            // space padded
+    EXPECT_EQ(settings::readInt32(b, 228), 9);
+    EXPECT_EQ(settings::readInt32(b, 232), 1042);
+    EXPECT_EQ(settings::readInt32(b, 244), -5);
+    EXPECT_EQ(settings::readInt32(b, 252), 77);
+    auto padded = b;
+    padded[4] = ' ';  // a leading space is trimmed as well
+    EXPECT_EQ(SongRecord::fromBytes(padded).title, s.title.substr(1));
+    EXPECT_EQ(SongRecord::fromBytes(b), s);
+}
+
+TEST(SongIndex, CountIsTheLow16BitsReadSigned) {
+    const std::vector<SongRecord> songs{song(1, "A"), song(2, "B")};
+    struct Case {
+        std::int32_t stored;
+        std::size_t songs;
+    } cases[] = {{3, 2}, {0x10003, 2}, {2, 1}, {1, 0}, {0, 0}, {-1, 0}, {0x8000, 0}};
+    for (const auto& c : cases) {
+        const auto index = SongIndex::parse(indexBytes(c.stored, "C:\\disc\\", songs));
+        EXPECT_EQ(index.songs.size(), c.songs) << c.stored;
+        EXPECT_EQ(index.discFolder, "C:\\disc\\");
+    }
+}
+
+TEST(SongIndex, ShortFileIsReadToItsEnd) {
+    auto bytes = indexBytes(10, "/d/", {song(1, "A"), song(2, "B")});
+    bytes.resize(bytes.size() - 1);  // the last record is torn
+    const auto index = SongIndex::parse(bytes);
+    EXPECT_EQ(index.count, 10);
+    ASSERT_EQ(index.songs.size(), 1u);
+    EXPECT_EQ(index.songs[0].title, "A");
+    EXPECT_TRUE(SongIndex::parse({}).songs.empty());
+}
+
+TEST(SongIndexFile, SongOfARowAndDiscFolderWrite) {
+    TestFolder dir;
+    const auto path = dir.path() / kSongIndexFileName;
+    writeFileAtomically(path, indexBytes(0x50003, "/old/", {song(1, "A"), song(2, "B")}));
+    SongIndexFile file(path);
+    EXPECT_EQ(file.song(2)->title, "B");
+    EXPECT_FALSE(file.song(0));
+    EXPECT_FALSE(file.song(3));
+    const auto before = readWholeFile(path);
+    file.writeDiscFolder(std::string(300, 'x'));
+    const auto after = readWholeFile(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4, after.begin()));  // count kept
+    EXPECT_TRUE(std::equal(before.begin() + 256, before.end(), after.begin() + 256));
+    EXPECT_EQ(file.load().discFolder, std::string(252, 'x'));
+    EXPECT_EQ(file.discFolder(), std::string(252, 'x'));
+    EXPECT_THROW(SongIndexFile(dir.path() / "none.lst").load(), FileError);
+    // The header alone: a missing file has no folder yet; its first write makes the header.
+    SongIndexFile fresh(dir.path() / "fresh.lst");
+    EXPECT_EQ(fresh.discFolder(), "");
+    fresh.writeDiscFolder("/disc/");
+    EXPECT_EQ(fresh.discFolder(), "/disc/");
+    EXPECT_EQ(fresh.load().count, 1);
+}
+
+TEST(SongGridRow, AllSongsAndPlayListColumns) {
+    const auto s = song(7, "Title", "", "");
+    const auto all = allSongsRow(3, s);
+    const GridRow expected{"3", "Title", "7", "2007", "3007", "1007", "0", "77", "-5",
+                           "", "", "", "Title", "", ""};
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(allSongsRow(1, song(1, "T", "W", "M"))[kTitleLineColumn], "T W M");
+    EXPECT_EQ(allSongsRow(1, song(1, "", "", "M"))[kTitleLineColumn], "M");
+
+    PlayListEntry entry;
+    entry.song = s;
+    entry.listName = std::string("Mine") + std::string(32, ' ');
+    entry.stamp = std::string("15.12.2026 123") + std::string(12, ' ');
+    const auto pl = playListRow(2, entry);
+    EXPECT_EQ(pl[kTitleLineColumn], "Title  ");  // the play-list view does not trim again
+    EXPECT_EQ(pl[kListNameColumn], entry.listName);
+    EXPECT_EQ(pl[kEntryFlagColumn], "0");
+    EXPECT_EQ(pl[kEntryStampColumn], entry.stamp);
+    EXPECT_EQ(pl[kPositionColumn], "2");
+
+    auto back = songRecordFromRow(all);
+    EXPECT_EQ(back, s);
+    auto odd = all;
+    odd[kMidiStartColumn] = "99999999999";
+    odd[kCodeStartColumn] = "x";
+    back = songRecordFromRow(odd);
+    EXPECT_EQ(back.midiStart, INT32_MAX);
+    EXPECT_EQ(back.codeStart, 0);
+}
+
+}  // namespace
+}  // namespace melodrix::disc

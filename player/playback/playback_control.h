@@ -1,0 +1,67 @@
+// Playback control: starts the prepared song on the media device, feeds its status updates to
+// the karaoke screen, handles the end of play (cleaning the screen and handing over to the
+// sequencing of the selected source) and the stop by the user; owns the play state transitions.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "display_tick.h"
+
+namespace melodrix::media {
+class MediaDevice;
+}
+namespace melodrix::video {
+class VideoPlayer;
+}
+namespace melodrix::shell {
+class MainWindow;
+struct SharedState;
+}  // namespace melodrix::shell
+
+namespace melodrix::playback {
+
+class KaraokeScreen;
+
+class PlaybackControl : public QObject {
+    Q_OBJECT
+public:
+    // Listens to `device` (Done, status updates) and `video` (click, end of clip) when given,
+    // and fills the window's stop and exit hooks. All of them must outlive this object.
+    PlaybackControl(shell::MainWindow& window, shell::SharedState& state,
+                    media::MediaDevice& device, KaraokeScreen& screen,
+                    video::VideoPlayer* video = nullptr);
+
+    // What other modules provide. The slide show timer tmrImg (backgrounds), the hidden
+    // picture form srForm, and the sequencing of the disc and of the karaoke files.
+    std::function<void(bool enabled)> setSlideTimer;
+    std::function<bool()> slideTimerEnabled;
+    std::function<void()> hidePictureForm;
+    std::function<void()> discSequencing;
+    std::function<void()> karaokeSequencing;
+
+    // Start playback of the file in the shared state's media file path with the song's tables
+    // (either may be null: no timeline). The tables must outlive the song.
+    void startPlayback(const LyricEventTable* events, const LyricRowTable* rows);
+    // The device's status update: the display tick at its position.
+    void MCI_StatusUpdate();
+    // End of play (Done); `notifyCode` 1 is a natural end.
+    void MCI_Done(int notifyCode);
+    // A click on the video: the stop by the user without the device-done test.
+    void wMP_Click();
+    // The clip has run out and rewound.
+    void wMP_PositionChange();
+
+private:
+    bool clipMode() const;
+    bool clipSelected() const;
+    void stopDeviceAndBackground();
+
+    shell::MainWindow& m_window;
+    shell::SharedState& m_state;
+    media::MediaDevice& m_device;
+    KaraokeScreen& m_screen;
+    video::VideoPlayer* m_video;
+};
+
+}  // namespace melodrix::playback

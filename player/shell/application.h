@@ -1,0 +1,83 @@
+// The program as a whole: the start procedure (one running copy, priority, user data folder,
+// first-run setup or start-folder chooser), the shared state and the one MIDI synthesizer it
+// owns for the whole run, the three windows in turn, and the top of the event loop where a
+// failed required file operation is shown and ends the program.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+
+#include "midi_synth.h"
+#include "shared_state.h"
+
+namespace melodrix::platform {
+class SingleInstance;
+}
+
+namespace melodrix::shell {
+
+class FirstRunSetup;
+class MainWindow;
+class StartFolderChooser;
+
+inline constexpr char kApplicationTitle[] = "MelodrixLG Video";
+
+// Shows a failed required file operation in a message box and ends the program with status 1.
+void reportFileErrorAndEnd(const std::exception& error);
+
+class ShellApplication : public QApplication {
+    Q_OBJECT
+public:
+    ShellApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+class Application {
+public:
+    // `userDataBase`: the folder that the user data folder lives in; `programData`: templates,
+    // Image, Video, ImageRev.
+    // `instanceKey` names the program for the one-copy test (tests use their own);
+    // `synthOptions` choose the synthesizer's output (tests: the null output).
+    Application(std::filesystem::path userDataBase, std::filesystem::path programData,
+                std::string instanceKey = kApplicationTitle,
+                media::MidiSynth::Options synthOptions = {});
+    ~Application();
+
+    // The start procedure. False when another copy runs: the program then ends, silently.
+    // Otherwise the synthesizer starts loading its SoundFont (on its own thread) while the
+    // user is in the first windows.
+    bool start();
+
+    void openChooser();
+    void openMainWindow();
+    // Ends the program at once (status 0).
+    void endProgram();
+
+    SharedState& state() { return m_state; }
+    FirstRunSetup* setupWindow() const { return m_setup.get(); }
+    StartFolderChooser* chooser() const { return m_chooser.get(); }
+    MainWindow* mainWindow() const { return m_main.get(); }
+    media::MidiSynth* synth() const { return m_synth.get(); }
+
+private:
+    // The media device's standing problem (no SoundFont, say), shown once over the window.
+    void showDeviceProblem(const QString& message);
+
+    std::filesystem::path m_userDataBase;
+    std::filesystem::path m_programData;
+    std::string m_instanceKey;
+    media::MidiSynth::Options m_synthOptions;
+    SharedState m_state;
+    std::unique_ptr<platform::SingleInstance> m_instance;
+    // Before the windows: the main window's media device borrows it.
+    std::unique_ptr<media::MidiSynth> m_synth;
+    bool m_problemShown = false;
+    std::unique_ptr<FirstRunSetup> m_setup;
+    std::unique_ptr<StartFolderChooser> m_chooser;
+    std::unique_ptr<MainWindow> m_main;
+};
+
+}  // namespace melodrix::shell

@@ -1,0 +1,166 @@
+#include "first_run_setup.h"
+
+#include <system_error>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+
+#include "cp1251.h"
+#include "decor.h"
+#include "file_error.h"
+#include "label_drag.h"
+#include "record_file.h"
+#include "settings_file.h"
+#include "settings_record.h"
+#include "song_index.h"
+
+namespace melodrix::shell {
+
+namespace fs = std::filesystem;
+
+void centreWindow(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->geometry();
+    window->move(area.left() + (area.width() - window->width()) / 2,
+                 area.top() + (area.height() - window->height()) / 2);
+}
+
+void createUserDataFolder(const std::string& userDataFolder, const fs::path& programDataFolder) {
+    const fs::path folder(userDataFolder);
+    std::error_code ec0;
+    for (const fs::path& made : {folder, folder / "NewTxt", folder / "PlayLists"}) {
+        std::error_code ec;
+        fs::create_directories(made, ec);
+        if (ec) {
+            throw FileError(made, "cannot create the folder: " + ec.message());
+        }
+    }
+    // The order of the copies; the play lists, index and settings may come read-only from the
+    // delivery medium and are made writable, the translation tables keep what they have.
+    static const char* const kTemplates[] = {"NewpList.lst", "NewList.lst", "Param.prm",
+                                             "set.set", "setkar.set"};
+    for (int i = 0; i < 5; ++i) {
+        const fs::path from = programDataFolder / kTemplates[i];
+        const fs::path to = folder / kTemplates[i];
+        std::error_code ec;
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            throw FileError(from, "cannot copy the template: " + ec.message());
+        }
+        if (i < 3) {
+            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::add, ec);
+        }
+    }
+    // The delivered index stores the folder its demo disc was built in; the demo disc as
+    // delivered in the program's data folder is the natural first start folder.
+    const fs::path demoDisc = programDataFolder / "demo" / "disc";
+    if (fs::is_regular_file(demoDisc / "rmidi.img", ec0)) {
+        std::string demoFolder = demoDisc.string();
+        demoFolder.push_back(static_cast<char>(fs::path::preferred_separator));
+        disc::SongIndexFile(folder / disc::kSongIndexFileName)
+            .writeDiscFolder(settings::utf8ToCp1251(demoFolder));
+    }
+    const settings::SettingsFile param(folder / settings::kParamFileName);
+    settings::SettingsRecord record = param.load();
+    record.dataFolder = settings::utf8ToCp1251(userDataFolder);
+    record.dataFolder.resize(settings::SettingsRecord::kDataFolderWidth, ' ');
+    param.saveUnconditionally(record, std::nullopt, 0);
+}
+
+FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFolder,
+                             std::function<void()> openChooser, QWidget* parent)
+    : QWidget(parent),
+      m_userDataFolder(std::move(userDataFolder)),
+      m_programData(std::move(programDataFolder)),
+      m_openChooser(std::move(openChooser)) {
+    setObjectName(QStringLiteral("lForm"));
+    setWindowTitle(QStringLiteral("Установка программы"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFixedSize(kWidth, kHeight);
+    m_drag = new LabelDrag(this, true, this);
+
+    // LabelMove(4): the purple band behind the title.
+    auto* band = new QLabel(this);
+    band->setObjectName(QStringLiteral("LabelMove4"));
+    band->setGeometry(34, 54, kWidth - 68, 74);
+    band->setStyleSheet(QStringLiteral(
+        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(96, 32, 128, 0),"
+        " stop:0.5 rgba(112, 40, 150, 200), stop:1 rgba(96, 32, 128, 0)); border-radius: 10px;"));
+    QFont titleFont(QStringLiteral("DejaVu Serif"));
+    titleFont.setPixelSize(54);
+    titleFont.setBold(true);
+    titleFont.setItalic(true);
+    // LabelMove(0) is the blue copy, 2 pixels right and down; LabelMove(1) the red one above.
+    for (int i : {0, 1}) {
+        auto* title = new QLabel(QStringLiteral("Melodrix"), this);
+        title->setObjectName(QStringLiteral("LabelMove%1").arg(i));
+        title->setFont(titleFont);
+        title->setAlignment(Qt::AlignCenter);
+        title->setGeometry(i == 0 ? 2 : 0, i == 0 ? 56 : 54, kWidth, 74);
+        title->setStyleSheet(i == 0 ? QStringLiteral("color: #2040E0; background: transparent;")
+                                    : QStringLiteral("color: #E82020; background: transparent;"));
+        m_drag->attach(title);
+    }
+    m_drag->attach(band);
+    auto* version = new QLabel(QStringLiteral("v1.2 Video for LG Karaoke 3.11"), this);
+    version->setObjectName(QStringLiteral("LabelMove3"));
+    version->setGeometry(0, 140, kWidth, 22);
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral(
+        "color: #FFFF00; font-family: 'DejaVu Sans'; font-size: 14px; background: transparent;"));
+    m_drag->attach(version);
+
+    Command3 = new QPushButton(QStringLiteral("Продолжить"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setGeometry((kWidth - 150) / 2, 282, 150, 34);
+    Command3->setCursor(Qt::PointingHandCursor);
+    Command3->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #1030C0; font-family: 'DejaVu Sans'; font-size: 13px;"
+        " font-weight: bold; border: 1px solid #30343C; border-radius: 7px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E4E8EE, stop:0.35 #FFFFFF,"
+        " stop:1 #8C929C); }"
+        "QPushButton:pressed { color: #D01010; background: qlineargradient(x1:0, y1:0, x2:0,"
+        " y2:1, stop:0 #B8BCC4, stop:0.5 #50545C, stop:1 #A8ACB4); }"));
+    connect(Command3, &QPushButton::clicked, this, &FirstRunSetup::Command3_Click);
+}
+
+void FirstRunSetup::open() {
+    centreWindow(this);
+    show();
+}
+
+void FirstRunSetup::Command3_Click() {
+    createUserDataFolder(m_userDataFolder, m_programData);
+    close();
+    if (m_openChooser) {
+        m_openChooser();
+    }
+}
+
+void FirstRunSetup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    decor::paintBackdrop(painter, rect());
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A few notes drifting along the staff lines.
+    painter.setPen(Qt::NoPen);
+    const QColor note(0xF2, 0xC9, 0x4C, 60);
+    painter.setBrush(note);
+    const QPointF heads[] = {{60, 300}, {110, 270}, {330, 250}, {380, 285}};
+    for (const QPointF& head : heads) {
+        painter.save();
+        painter.translate(head);
+        painter.rotate(-20);
+        painter.drawEllipse(QRectF(-7, -5, 14, 10));
+        painter.restore();
+        painter.fillRect(QRectF(head.x() + 5, head.y() - 34, 2, 34), note);
+    }
+    painter.setPen(QPen(QColor(0x9A, 0xA8, 0xBC, 90), 1));
+    painter.drawLine(40, 178, kWidth - 40, 178);
+}
+
+}  // namespace melodrix::shell

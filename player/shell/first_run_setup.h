@@ -1,0 +1,52 @@
+// lForm, the first-run setup: a borderless window that creates the user data folder with its
+// subfolders, copies the templates from the program's data folder into it, records the folder
+// in the settings record and hands over to the start-folder chooser.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace melodrix::shell {
+
+class LabelDrag;
+
+// The Continue steps without the window: folders, template copies (the first three made
+// writable), `dataFolder` in Param.prm. Throws melodrix::FileError when a step fails.
+void createUserDataFolder(const std::string& userDataFolder,
+                          const std::filesystem::path& programDataFolder);
+
+class FirstRunSetup : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 438;
+    static constexpr int kHeight = 373;
+
+    FirstRunSetup(std::string userDataFolder, std::filesystem::path programDataFolder,
+                  std::function<void()> openChooser, QWidget* parent = nullptr);
+
+    // Centres the window on the screen and shows it.
+    void open();
+    void Command3_Click();
+
+    QPushButton* Command3;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string m_userDataFolder;
+    std::filesystem::path m_programData;
+    std::function<void()> m_openChooser;
+    LabelDrag* m_drag;
+};
+
+// Centres a top-level window on its screen.
+void centreWindow(QWidget* window);
+
+}  // namespace melodrix::shell

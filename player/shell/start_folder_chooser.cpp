@@ -1,0 +1,189 @@
+#include "start_folder_chooser.h"
+
+#include <system_error>
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+
+#include "cp1251.h"
+#include "decor.h"
+#include "first_run_setup.h"
+#include "folder_lists.h"
+#include "label_drag.h"
+#include "song_index.h"
+#include "translation_table.h"
+
+namespace melodrix::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The song index of the user data folder, whose header stores the disc folder.
+disc::SongIndexFile songIndex(const std::string& userDataFolder) {
+    return disc::SongIndexFile(fs::path(userDataFolder) / disc::kSongIndexFileName);
+}
+
+// At least one ordinary, not hidden file directly in `folder`; failures count as none.
+bool holdsFiles(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] != '.' && it->is_regular_file(ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+}  // namespace
+
+const QColor StartFolderChooser::kGreen{0, 255, 0};
+const QColor StartFolderChooser::kRed{255, 0, 0};
+const QString StartFolderChooser::kDiscFound = QStringLiteral("Воспроизведение LG-диска возможно");
+const QString StartFolderChooser::kNoDisc = QStringLiteral("Даная папка не содержит LG-файла");
+
+StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()> openMainWindow,
+                                       std::function<void()> endProgram, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_openMainWindow(std::move(openMainWindow)),
+      m_endProgram(std::move(endProgram)) {
+    setObjectName(QStringLiteral("lgForm"));
+    setWindowTitle(QStringLiteral("Melodrix"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFixedSize(kWidth, kHeight);
+    setStyleSheet(decor::listStyleSheet());
+    m_drag = new LabelDrag(this, true, this);
+
+    for (int i : {0, 1}) {
+        auto* title = new QLabel(QStringLiteral("Melodrix"), this);
+        title->setObjectName(QStringLiteral("LabelMove%1").arg(i));
+        title->setAlignment(Qt::AlignCenter);
+        title->setGeometry(i == 0 ? 2 : 0, i == 0 ? 10 : 8, kWidth, 38);
+        // The window's stylesheet sets the labels' type, so the title's goes there too.
+        title->setStyleSheet(QStringLiteral("color: %1; background: transparent;"
+                                            "font-family: 'DejaVu Serif'; font-size: 30px;"
+                                            "font-weight: bold; font-style: italic;")
+                                 .arg(i == 0 ? QStringLiteral("#2040E0") : QStringLiteral("#E82020")));
+        m_drag->attach(title);
+    }
+    auto* version = new QLabel(QStringLiteral("v1.2 Video for LG Karaoke 3.11"), this);
+    version->setObjectName(QStringLiteral("LabelMove3"));
+    version->setGeometry(0, 46, kWidth, 16);
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral("color: #FFFF00; font-size: 11px; background: transparent;"));
+    m_drag->attach(version);
+
+    Label1 = new QLabel(QStringLiteral("Выбор стартового каталога"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 68, kWidth - 16, 18);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setStyleSheet(QStringLiteral("color: #D8DEE8; font-size: 11px; font-weight: bold;"
+                                         "background: transparent;"));
+
+    Drive1 = new grid::DriveList(this);
+    Drive1->setGeometry(12, 92, kWidth - 24, 22);
+    Dir1 = new grid::FolderList(this);
+    Dir1->setGeometry(12, 118, kWidth - 24, 120);
+    // Only tells whether the folder holds the disc image: kept out of sight.
+    File1 = new grid::FileList(this);
+    File1->setGeometry(kWidth + 100, 0, 100, 60);
+
+    cmdButt1 = createPushButton(this);
+    cmdButt1.setCaption(QStringLiteral("OK"));
+    cmdButt1.widget()->move(34, 248);
+    cmdButt2 = createPushButton(this);
+    cmdButt2.setCaption(QStringLiteral("End Program"));
+    cmdButt2.widget()->move(kWidth - 34 - 79, 248);
+
+    connect(Dir1, &grid::FolderList::Change, this, &StartFolderChooser::Dir1_Change);
+    connect(Drive1, &grid::DriveList::Change, this, &StartFolderChooser::Drive1_Change);
+    cmdButt1.onClick([this] { cmdButt1_Click(); });
+    cmdButt2.onClick([this] { cmdButt2_Click(); });
+}
+
+void StartFolderChooser::open() {
+    File1->setPattern(QStringLiteral("rmidi.img"));
+    const std::string discFolder =
+        settings::cp1251ToUtf8(songIndex(m_state.userDataFolder).discFolder());
+    m_state.currentFolder =
+        !discFolder.empty() && holdsFiles(discFolder) ? discFolder : m_state.userDataFolder;
+    const QString current = QString::fromStdString(m_state.currentFolder);
+    Drive1->setDrive(current);
+    Dir1->setPath(current);
+    File1->setPath(current);
+    centreWindow(this);
+    show();
+}
+
+void StartFolderChooser::showStatus(bool discFound) {
+    Label1->setText(discFound ? kDiscFound : kNoDisc);
+    Label1->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;"
+                                         "background: transparent;")
+                              .arg((discFound ? kGreen : kRed).name()));
+}
+
+void StartFolderChooser::Dir1_Change() {
+    File1->setPath(Dir1->path());
+    if (File1->listCount() == 0) {
+        showStatus(false);
+        return;
+    }
+    m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
+    // The image's name is matched without regard to letter case.
+    const auto image = settings::findFileNoCase(m_state.currentFolder, "rmidi.img");
+    std::error_code ec;
+    const auto length = image ? fs::file_size(*image, ec) : 0;
+    showStatus(image && !ec && length > 0);
+}
+
+void StartFolderChooser::Drive1_Change() {
+    if (Dir1->setPath(Drive1->drive()) && File1->setPath(Dir1->path())) {
+        return;
+    }
+    // A drive that cannot be read leads back to the user data folder's drive, once: should
+    // that one fail too, the lists stay as they are rather than loop.
+    if (m_inDriveFallback) {
+        return;
+    }
+    m_inDriveFallback = true;
+    m_state.currentFolder = m_state.userDataFolder;
+    Drive1->setDrive(QString::fromStdString(m_state.userDataFolder));
+    if (Dir1->setPath(Drive1->drive())) {
+        File1->setPath(Dir1->path());
+    }
+    m_inDriveFallback = false;
+}
+
+void StartFolderChooser::cmdButt1_Click() {
+    // Accepted whatever the status line says.
+    m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
+    m_state.discImagePath = m_state.currentFolder + "rmidi.img";
+    songIndex(m_state.userDataFolder)
+        .writeDiscFolder(settings::utf8ToCp1251(m_state.currentFolder));
+    m_state.discFolder = m_state.currentFolder;
+    m_state.previousFolder = m_state.currentFolder;
+    close();
+    if (m_openMainWindow) {
+        m_openMainWindow();
+    }
+}
+
+void StartFolderChooser::cmdButt2_Click() {
+    if (m_endProgram) {
+        m_endProgram();
+    }
+}
+
+void StartFolderChooser::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    decor::paintBackdrop(painter, rect());
+}
+
+}  // namespace melodrix::shell

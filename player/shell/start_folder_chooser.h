@@ -1,0 +1,70 @@
+// lgForm, the start-folder chooser: the user picks the folder with the disc image rmidi.img
+// (or any folder of karaoke files); a status line says whether the folder shown holds a usable
+// disc image. OK makes it the current folder and the stored disc folder and opens the main
+// window; "End Program" ends the program.
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "control_factory.h"
+#include "shared_state.h"
+
+class QLabel;
+
+namespace melodrix::grid {
+class DriveList;
+class FileList;
+class FolderList;
+}  // namespace melodrix::grid
+
+namespace melodrix::shell {
+
+class LabelDrag;
+
+class StartFolderChooser : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 275;
+    static constexpr int kHeight = 285;
+    static const QColor kGreen;
+    static const QColor kRed;
+    static const QString kDiscFound;
+    static const QString kNoDisc;
+
+    // `openMainWindow` runs after OK; `endProgram` on "End Program".
+    StartFolderChooser(SharedState& state, std::function<void()> openMainWindow,
+                       std::function<void()> endProgram, QWidget* parent = nullptr);
+
+    // Reads the stored disc folder, picks the start folder, points the lists at it, centres
+    // and shows the window. A missing or unreadable NewList.lst throws melodrix::FileError.
+    void open();
+
+    void Dir1_Change();
+    void Drive1_Change();
+    void cmdButt1_Click();
+    void cmdButt2_Click();
+
+    QLabel* Label1;
+    grid::DriveList* Drive1;
+    grid::FolderList* Dir1;
+    grid::FileList* File1;
+    ButtonHandle cmdButt1;
+    ButtonHandle cmdButt2;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showStatus(bool discFound);
+
+    SharedState& m_state;
+    std::function<void()> m_openMainWindow;
+    std::function<void()> m_endProgram;
+    LabelDrag* m_drag;
+    bool m_inDriveFallback = false;
+};
+
+}  // namespace melodrix::shell

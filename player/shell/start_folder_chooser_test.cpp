@@ -1,0 +1,159 @@
+#include "start_folder_chooser.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include "folder_lists.h"
+#include "shell_test_support.h"
+#include "song_index.h"
+
+namespace melodrix::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(size, 'x');
+}
+
+// True when the status line shows pixels of `colour` (text drawn on the dark backdrop).
+bool shows(QLabel* label, const QColor& colour) {
+    const QImage image = label->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The song index of a user data folder, where the disc folder is stored (paths here are ASCII).
+disc::SongIndexFile songIndex(const std::string& userDataFolder) {
+    return disc::SongIndexFile(fs::path(userDataFolder) / disc::kSongIndexFileName);
+}
+
+struct Fixture {
+    TestFolder home;
+    SharedState state;
+    bool mainOpened = false;
+    bool ended = false;
+    std::unique_ptr<StartFolderChooser> chooser;
+
+    Fixture() {
+        testApplication();
+        state.userDataFolder = testing::makeUserDataFolder(home);
+        chooser = std::make_unique<StartFolderChooser>(
+            state, [this] { mainOpened = true; }, [this] { ended = true; });
+    }
+};
+
+TEST(StartFolderChooser, StatusLineTellsWhetherTheFolderHoldsADiscImage) {
+    struct Case {
+        const char* name;
+        int imageSize;  // -1: no image
+        const char* imageName;
+        bool green;
+    };
+    const Case cases[] = {
+        {"non-empty image", 1000, "rmidi.img", true},
+        {"image named in capitals", 1000, "RMIDI.IMG", true},
+        {"empty image", 0, "rmidi.img", false},
+        {"no image", -1, "rmidi.img", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.chooser->open();
+        const fs::path folder = f.home.path() / "disc";
+        fs::create_directories(folder);
+        writeFile(folder / "song.kar", 10);
+        if (c.imageSize >= 0) {
+            writeFile(folder / c.imageName, static_cast<std::size_t>(c.imageSize));
+        }
+        const std::string before = f.state.currentFolder;
+        f.chooser->Dir1->setPath(QString::fromStdString(folder.string()));
+        EXPECT_EQ(f.chooser->Label1->text(),
+                  c.green ? StartFolderChooser::kDiscFound : StartFolderChooser::kNoDisc);
+        EXPECT_TRUE(shows(f.chooser->Label1, c.green ? StartFolderChooser::kGreen
+                                                     : StartFolderChooser::kRed));
+        if (c.imageSize < 0) {
+            EXPECT_EQ(f.state.currentFolder, before);  // not changed without an image
+        } else {
+            EXPECT_EQ(f.state.currentFolder, folder.string() + "/");
+        }
+    }
+}
+
+TEST(StartFolderChooser, OkStoresTheFolderWithTheSeparatorAndIsTheNextStartFolder) {
+    for (const bool root : {false, true}) {
+        SCOPED_TRACE(root ? "root folder" : "disc folder");
+        Fixture f;
+        f.chooser->open();
+        const fs::path folder = f.home.path() / "disc";
+        fs::create_directories(folder);
+        writeFile(folder / "rmidi.img", 100);
+        const std::string expected = root ? "/" : folder.string() + "/";
+        f.chooser->Dir1->setPath(QString::fromStdString(root ? "/" : folder.string()));
+        QTest::mouseClick(f.chooser->cmdButt1.widget(), Qt::LeftButton);
+
+        EXPECT_TRUE(f.mainOpened);
+        EXPECT_FALSE(f.chooser->isVisible());
+        EXPECT_EQ(f.state.currentFolder, expected);
+        EXPECT_EQ(f.state.discImagePath, expected + "rmidi.img");
+        EXPECT_EQ(f.state.previousFolder, expected);
+        EXPECT_EQ(songIndex(f.state.userDataFolder).discFolder(), expected);
+
+        // The next start opens on it (the root holds files on every machine we run on only
+        // sometimes, so the check is for the disc folder).
+        if (!root) {
+            SharedState next;
+            next.userDataFolder = f.state.userDataFolder;
+            StartFolderChooser again(next, {}, {});
+            again.open();
+            EXPECT_EQ(next.currentFolder, expected);
+            EXPECT_EQ(again.Label1->text(), StartFolderChooser::kDiscFound);
+        }
+    }
+}
+
+TEST(StartFolderChooser, AStoredFolderWithoutFilesFallsBackToTheUserDataFolder) {
+    Fixture f;
+    const fs::path gone = f.home.path() / "gone";
+    songIndex(f.state.userDataFolder).writeDiscFolder(gone.string() + "/");
+    f.chooser->open();
+    EXPECT_EQ(f.state.currentFolder, f.state.userDataFolder);
+    EXPECT_EQ(f.chooser->Dir1->path().toStdString() + "/", f.state.userDataFolder);
+    EXPECT_EQ(f.chooser->Label1->text(), StartFolderChooser::kNoDisc);
+}
+
+TEST(StartFolderChooser, AnUnreadableDriveLeadsBackToTheUserDataFolderDriveOnce) {
+    Fixture f;
+    f.chooser->open();
+    f.chooser->Drive1->addItem(QStringLiteral("/no/such/volume"));
+    f.chooser->Drive1->setCurrentIndex(f.chooser->Drive1->count() - 1);
+    f.chooser->Drive1_Change();
+    EXPECT_EQ(f.state.currentFolder, f.state.userDataFolder);
+    EXPECT_NE(f.chooser->Drive1->drive(), QStringLiteral("/no/such/volume"));
+    EXPECT_TRUE(QString::fromStdString(f.state.userDataFolder)
+                    .startsWith(grid::withSeparator(f.chooser->Dir1->path())));
+}
+
+TEST(StartFolderChooser, EndProgramEnds) {
+    Fixture f;
+    f.chooser->open();
+    QTest::mouseClick(f.chooser->cmdButt2.widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.ended);
+    EXPECT_FALSE(f.mainOpened);
+}
+
+}  // namespace
+}  // namespace melodrix::shell

@@ -1,0 +1,32 @@
+#include "lyric_json.h"
+
+#include "cp1251.h"
+
+namespace melodrix::inspect {
+
+JsonValue cp1251Text(const std::string& cp1251) { return settings::cp1251ToUtf8(cp1251); }
+
+JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::LyricEventTable& events,
+                           const std::string& longest) {
+    JsonArray rowArray;
+    for (const auto& row : rows.rows()) {
+        rowArray.push_back(JsonObject{{"text", cp1251Text(row.text)}, {"count", row.cumulative}});
+    }
+    JsonArray eventArray;
+    for (const auto& e : events.events()) {
+        eventArray.push_back(JsonObject{
+            {"kind", e.kind}, {"time", e.time}, {"row", e.row}, {"fill", e.fill}});
+    }
+    return JsonObject{{"rows", std::move(rowArray)},
+                      {"events", std::move(eventArray)},
+                      {"longest", cp1251Text(longest)}};
+}
+
+JsonObject discSongLyricsJson(const lyrics::DiscSongLyrics& song) {
+    JsonObject result = lyricTablesJson(song.rows, song.events, song.longest);
+    result.emplace_back("markers", song.markers);
+    result.emplace_back("code_used", song.codeUsed);
+    return result;
+}
+
+}  // namespace melodrix::inspect
