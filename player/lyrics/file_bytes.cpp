@@ -6,6 +6,8 @@
 namespace melodrix::lyrics {
 
 std::vector<std::uint8_t> readFileOrEmpty(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
     try {
         return settings::readWholeFile(path);
     } catch (const FileError&) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,19 @@ public:
         return number == 0 ? 0 : m_rows[number - 1].cumulative;
     }
 
-    void clear() { m_rows.clear(); }
+    void clear() {
+        m_rows.clear();
+        m_letterOffsets.clear();
+    }
     // Appends an empty row carrying the cumulative count of the row before; returns it.
     LyricRow& appendRow();
     // The row being built; only after appendRow.
-    LyricRow& lastRow() { return m_rows.back(); }
+    LyricRow& lastRow() {
+        m_letterOffsets.clear();
+        return m_rows.back();
+    }
 
+    // Not for concurrent use: the disc mapping caches letter positions per row.
     // Disc songs: places letter `letter` (1-based, spaces not counted) on event `e`. The first
     // letter of a row makes it a row-start event filled up to that letter (and a space after
     // it); a later letter fills up to itself (and a space after it) and keeps the kind. No row
@@ -44,7 +52,13 @@ public:
     void mapKaraokeCharacter(std::int64_t n, LyricEvent& e) const;
 
 private:
+    std::size_t firstCandidate(std::int64_t n) const;
+    // 0-based positions of the non-space characters of row `number`, computed once per row so
+    // that mapping every letter of a very long row stays linear.
+    const std::vector<std::uint32_t>& letterOffsets(std::size_t number) const;
+
     std::vector<LyricRow> m_rows;
+    mutable std::vector<std::optional<std::vector<std::uint32_t>>> m_letterOffsets;
 };
 
 }  // namespace melodrix::lyrics

@@ -68,6 +68,70 @@ TEST(KaraokeCharacterMapping, RowBreakBelongsToTheNextRowAndTheLastCharacterFill
     }
 }
 
+// The mappings search from row 1 as the rules are written; the table starts further down.
+// Compare both on random tables, empty and all-space rows included.
+LyricEvent literalDisc(const LyricRowTable& rows, std::int64_t n) {
+    LyricEvent e{3, 0, kNone, kNone};
+    for (std::size_t i = 1; i <= rows.count(); ++i) {
+        const auto& text = rows.row(i).text;
+        if (n == rows.cumulative(i - 1) + 1) {
+            return {kRowStartEvent, 0, int(i), text.size() > 1 && text[1] == ' ' ? 2 : 1};
+        }
+        if (rows.cumulative(i - 1) < n && n <= rows.cumulative(i)) {
+            std::int64_t count = rows.cumulative(i - 1);
+            for (std::size_t j = 1; j <= text.size(); ++j) {
+                if (text[j - 1] != ' ' && ++count == n) {
+                    if (j < text.size() && text[j] == ' ') ++j;
+                    return {3, 0, int(i), int(j)};
+                }
+            }
+        }
+    }
+    return e;
+}
+
+LyricEvent literalKaraoke(const LyricRowTable& rows, std::int64_t n) {
+    LyricEvent e{1, 0, kNone, kNone};
+    for (std::size_t i = 1; i <= rows.count(); ++i) {
+        if (n == rows.cumulative(i - 1) + 1) return {kRowStartEvent, 0, int(i), 1};
+        if (rows.cumulative(i - 1) < n && n < rows.cumulative(i)) {
+            return {1, 0, int(i), int(n - rows.cumulative(i - 1))};
+        }
+        if (n == rows.cumulative(i)) e = {1, 0, int(i) + 1, 0};
+    }
+    return e;
+}
+
+TEST(LetterMapping, AgreesWithASearchFromRowOneOnRandomTables) {
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 300; ++round) {
+        LyricRowTable disc;
+        LyricRowTable karaoke;
+        const auto rowCount = next(8);
+        for (std::uint32_t r = 0; r < rowCount; ++r) {
+            auto& row = disc.appendRow();
+            const auto length = next(5);
+            for (std::uint32_t c = 0; c < length; ++c) row.text.push_back(next(3) == 0 ? ' ' : 'a');
+            for (char c : row.text) row.cumulative += c != ' ';
+            karaoke.appendRow().cumulative += 1 + next(4);
+        }
+        for (std::int64_t n = 0; n <= disc.cumulative(disc.count()) + 2; ++n) {
+            LyricEvent e{3, 0, kNone, kNone};
+            disc.mapDiscLetter(n, e);
+            EXPECT_EQ(e, literalDisc(disc, n)) << "round " << round << " letter " << n;
+        }
+        for (std::int64_t n = 0; n <= karaoke.cumulative(karaoke.count()) + 2; ++n) {
+            LyricEvent e{1, 0, kNone, kNone};
+            karaoke.mapKaraokeCharacter(n, e);
+            EXPECT_EQ(e, literalKaraoke(karaoke, n)) << "round " << round << " character " << n;
+        }
+    }
+}
+
 TEST(Countdown, OnlyAPauseAboveFiftySixteenthsGetsOneAndItTakesTheSyllablesRow) {
     struct Case {
         const char* name;

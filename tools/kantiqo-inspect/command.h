@@ -1,7 +1,8 @@
 // One subcommand of kantiqo-inspect and the parsed command line it gets. Each command group
-// (one source file) returns its commands; main.cpp lists the groups.
+// (one source file) returns its commands; allCommands() lists the groups.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -20,6 +21,13 @@ struct Arguments {
     const std::string& single() const;
 };
 
+// Parses the words after the subcommand name. Throws UsageError for an option without value.
+Arguments parseArguments(int count, char** words);
+
+// The bytes of an input file. Throws FileError unless it is a regular file that reads whole, so a
+// folder given by mistake is reported rather than read as garbage.
+std::vector<std::uint8_t> readInput(const std::string& path);
+
 struct UsageError {
     std::string message;
 };
@@ -27,7 +35,8 @@ struct UsageError {
 struct Command {
     std::string name;
     std::string usage;  // arguments after the name, for the help text
-    // Writes the JSON result to `out`; returns the exit status. Throws UsageError or FileError.
+    // Writes the JSON result to `out`; returns the exit status. Throws UsageError, or FileError
+    // (or another std::exception) when an input cannot be read.
     int (*run)(const Arguments& args, std::ostream& out);
 };
 
@@ -37,5 +46,8 @@ using CommandGroup = std::vector<Command>;
 CommandGroup lyricsCommands();
 CommandGroup discCommands();
 CommandGroup tickCommands();
+
+// Every command of every group, in the order of the help text.
+CommandGroup allCommands();
 
 }  // namespace melodrix::inspect

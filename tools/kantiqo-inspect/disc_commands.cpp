@@ -42,11 +42,7 @@ int discSong(const Arguments& args, std::ostream& out) {
     const std::filesystem::path folder = args.option("out");
     std::filesystem::create_directories(folder);
     const auto prepared = disc::prepareDiscSong(image, song, folder, table);
-    const auto& lyrics = prepared.lyrics;
-    JsonObject result = lyricTablesJson(lyrics.rows, lyrics.events, lyrics.longest);
-    result.emplace_back("markers", lyrics.markers);
-    result.emplace_back("code_used", lyrics.codeUsed);
-    JsonValue(std::move(result)).write(out);
+    JsonValue(discSongLyricsJson(prepared.lyrics)).write(out);
     return 0;
 }
 

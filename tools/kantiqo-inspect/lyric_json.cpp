@@ -22,4 +22,11 @@ JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::Lyri
                       {"longest", cp1251Text(longest)}};
 }
 
+JsonObject discSongLyricsJson(const lyrics::DiscSongLyrics& song) {
+    JsonObject result = lyricTablesJson(song.rows, song.events, song.longest);
+    result.emplace_back("markers", song.markers);
+    result.emplace_back("code_used", song.codeUsed);
+    return result;
+}
+
 }  // namespace melodrix::inspect

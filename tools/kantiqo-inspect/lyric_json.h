@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "disc_song_lyrics.h"
 #include "json_value.h"
 #include "lyric_event_table.h"
 #include "lyric_row_table.h"
@@ -16,5 +17,9 @@ JsonValue cp1251Text(const std::string& cp1251);
 // {"rows":[{"text","count"}…],"events":[{"kind","time","row","fill"}…],"longest":…}
 JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::LyricEventTable& events,
                            const std::string& longest);
+
+// A disc song's tables as above, with "markers" (null when the marker reader did not run) and
+// "code_used".
+JsonObject discSongLyricsJson(const lyrics::DiscSongLyrics& song);
 
 }  // namespace melodrix::inspect

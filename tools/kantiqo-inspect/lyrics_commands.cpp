@@ -7,7 +7,6 @@
 #include "karaoke_extractor.h"
 #include "lyric_json.h"
 #include "lyric_preview.h"
-#include "record_file.h"
 #include "translation_table.h"
 
 namespace melodrix::inspect {
@@ -23,7 +22,7 @@ TranslationTable karaokeTable(const Arguments& args) {
 
 int karaoke(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = settings::readWholeFile(args.single());
+    const auto file = readInput(args.single());
     const auto k = lyrics::extractKaraokeLyrics(file, table);
     JsonValue(lyricTablesJson(k.rows, k.events, k.longest)).write(out);
     return 0;
@@ -31,7 +30,7 @@ int karaoke(const Arguments& args, std::ostream& out) {
 
 int preview(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = settings::readWholeFile(args.single());
+    const auto file = readInput(args.single());
     const auto p = lyrics::previewKaraokeLyrics(file, table);
     JsonValue(JsonObject{{"text", cp1251Text(p.text)}, {"length", p.length}}).write(out);
     return 0;
@@ -43,10 +42,7 @@ int discLyrics(const Arguments& args, std::ostream& out) {
     // The work files are optional, as in the player: a missing one reads as empty.
     const auto song = lyrics::loadDiscSongLyrics(args.option("midi"), args.option("code"),
                                                  args.option("lyric"), table);
-    JsonObject result = lyricTablesJson(song.rows, song.events, song.longest);
-    result.emplace_back("markers", song.markers);
-    result.emplace_back("code_used", song.codeUsed);
-    JsonValue(std::move(result)).write(out);
+    JsonValue(discSongLyricsJson(song)).write(out);
     return 0;
 }
 

@@ -1,10 +1,10 @@
 // kantiqo-inspect: prints, as JSON, what the player's core computes for a file. Dispatches the
-// subcommand to the command groups listed below.
+// subcommand to the commands of the library (command.h); "play" only where the media device is.
+#include <exception>
 #include <iostream>
 #include <string>
 
 #include "command.h"
-#include "file_error.h"
 #ifdef MELODRIX_INSPECT_PLAY
 #include "inspect_play.h"
 #endif
@@ -12,50 +12,15 @@
 namespace melodrix::inspect {
 namespace {
 
-// Adding a command group: one line here (and its source file in CMakeLists.txt).
-CommandGroup (*const kGroups[])() = {
-    lyricsCommands,
-    discCommands,
-    tickCommands,
-};
-
 void printUsage(std::ostream& out) {
     out << "usage: kantiqo-inspect COMMAND ARGS...\n";
-    for (const auto group : kGroups) {
-        for (const auto& command : group()) out << "  " << command.name << " " << command.usage << "\n";
-    }
+    for (const auto& command : allCommands()) out << "  " << command.name << " " << command.usage << "\n";
 #ifdef MELODRIX_INSPECT_PLAY
     out << "  play FILE [--seconds S]\n";
 #endif
 }
 
-Arguments parse(int argc, char** argv) {
-    Arguments args;
-    for (int i = 2; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word.rfind("--", 0) == 0 && word.size() > 2) {
-            if (i + 1 >= argc) throw UsageError{"option " + word + " needs a value"};
-            args.options[word.substr(2)] = argv[++i];
-        } else {
-            args.positional.push_back(word);
-        }
-    }
-    return args;
-}
-
 }  // namespace
-
-const std::string& Arguments::option(const std::string& name) const {
-    const auto it = options.find(name);
-    if (it == options.end()) throw UsageError{"missing --" + name};
-    return it->second;
-}
-
-const std::string& Arguments::single() const {
-    if (positional.size() != 1) throw UsageError{"expected one file"};
-    return positional.front();
-}
-
 }  // namespace melodrix::inspect
 
 int main(int argc, char** argv) {
@@ -69,21 +34,19 @@ int main(int argc, char** argv) {
     // "play" runs the real media device with its own event loop and prints lines, not JSON.
     if (name == "play") return melodrix::media::runInspectPlay(argc - 2, argv + 2);
 #endif
-    for (const auto group : kGroups) {
-        for (const auto& command : group()) {
-            if (command.name != name) continue;
-            try {
-                const int status = command.run(parse(argc, argv), std::cout);
-                std::cout << "\n";
-                return status;
-            } catch (const UsageError& e) {
-                std::cerr << "kantiqo-inspect " << name << ": " << e.message << "\nusage: kantiqo-inspect "
-                          << name << " " << command.usage << "\n";
-                return 2;
-            } catch (const melodrix::FileError& e) {
-                std::cerr << "kantiqo-inspect " << name << ": " << e.what() << "\n";
-                return 1;
-            }
+    for (const auto& command : allCommands()) {
+        if (command.name != name) continue;
+        try {
+            const int status = command.run(parseArguments(argc - 2, argv + 2), std::cout);
+            std::cout << "\n";
+            return status;
+        } catch (const UsageError& e) {
+            std::cerr << "kantiqo-inspect " << name << ": " << e.message << "\nusage: kantiqo-inspect "
+                      << name << " " << command.usage << "\n";
+            return 2;
+        } catch (const std::exception& e) {  // FileError and anything a damaged input raises
+            std::cerr << "kantiqo-inspect " << name << ": " << e.what() << "\n";
+            return 1;
         }
     }
     std::cerr << "kantiqo-inspect: unknown command \"" << name << "\"\n";

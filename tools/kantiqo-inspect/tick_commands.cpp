@@ -9,10 +9,8 @@
 #include "command.h"
 #include "cp1251.h"
 #include "display_tick.h"
-#include "file_error.h"
 #include "json_reader.h"
 #include "json_value.h"
-#include "record_file.h"
 #include "row_layout.h"
 
 namespace melodrix::inspect {
@@ -76,7 +74,7 @@ std::optional<int> integerCell(const JsonNode& node, std::string_view key) {
 }
 
 Tables readTables(const std::string& path) {
-    const auto bytes = settings::readWholeFile(path);
+    const auto bytes = readInput(path);
     JsonNode root;
     try {
         root = parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -124,7 +122,7 @@ std::int32_t parsePosition(const std::string& word) {
 std::vector<std::int32_t> readPositions(const std::string& option) {
     std::string list = option;
     if (!option.empty() && option.front() == '@') {
-        const auto bytes = settings::readWholeFile(option.substr(1));
+        const auto bytes = readInput(option.substr(1));
         list.assign(bytes.begin(), bytes.end());
     }
     std::vector<std::int32_t> positions;

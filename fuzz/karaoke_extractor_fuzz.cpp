@@ -1,0 +1,12 @@
+// Feeds arbitrary bytes to the karaoke lyric extractor as a copied .kar file.
+#include "fuzz_support.h"
+#include "karaoke_extractor.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace melodrix;
+    const auto k = lyrics::extractKaraokeLyrics({data, size}, fuzz::identityTable());
+    fuzz::check(k.timeline.back().code == 0 && k.rows.count() >= 1);
+    fuzz::check(k.events.count() >= k.timeline.size() + 1);
+    fuzz::checkTables(k.rows, k.events);
+    return 0;
+}

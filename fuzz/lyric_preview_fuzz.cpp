@@ -1,0 +1,12 @@
+// Feeds arbitrary bytes to the karaoke file preview.
+#include "fuzz_support.h"
+#include "lyric_preview.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace melodrix;
+    const auto p = lyrics::previewKaraokeLyrics({data, size}, fuzz::identityTable());
+    fuzz::check(p.length >= 0);
+    // Each stored byte adds at most one character, or two for a CR LF row break.
+    fuzz::check(p.text.size() <= 2 * size);
+    return 0;
+}

@@ -1,0 +1,156 @@
+// The inspect commands called in the process: the JSON shapes they print, the tables of one
+// command read back by another, and which faults are usage errors and which file errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "command.h"
+#include "file_error.h"
+#include "midi_test_builder.h"  // from player/lyrics
+#include "test_folder.h"
+
+namespace melodrix::inspect {
+namespace {
+
+using namespace lyrics::test;
+
+const Command& command(const std::string& name) {
+    static const CommandGroup all = allCommands();
+    for (const auto& c : all) {
+        if (c.name == name) return c;
+    }
+    throw std::out_of_range("no command " + name);
+}
+
+class Commands : public ::testing::Test {
+protected:
+    std::string path(const std::string& name, const ByteVector& bytes) {
+        const auto p = m_folder.path() / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
+    }
+    std::string path(const std::string& name, const std::string& text) {
+        return path(name, ByteVector(text.begin(), text.end()));
+    }
+    std::string run(const std::string& name, const Arguments& args) {
+        std::ostringstream out;
+        EXPECT_EQ(command(name).run(args, out), 0);
+        return out.str();
+    }
+    ByteVector identityKaraoke() {
+        ByteVector t(256);
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
+        return t;
+    }
+    ByteVector identityDisc() {
+        ByteVector t(256);
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>((i + 1) % 256);
+        return t;
+    }
+    // Division 8: two ticks a sixteenth; "\xC0" is cp1251 for Cyrillic A.
+    std::string twoRowKaraoke() {
+        return path("a.kar", karaokeFile(cat({text(3, "\xC0"), text(2, "/b"), endOfTrack()}), 8));
+    }
+
+    TestFolder m_folder;
+};
+
+TEST_F(Commands, KaraokeAndPreviewPrintTheFixedShapes) {
+    const auto kar = twoRowKaraoke();
+    const auto setkar = path("setkar.set", identityKaraoke());
+    EXPECT_EQ(run("karaoke", {{kar}, {{"setkar", setkar}}}),
+              R"({"events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
+              R"({"fill":1,"kind":0,"row":1,"time":1.5},{"fill":0,"kind":1,"row":2,"time":2.5},)"
+              R"({"fill":1,"kind":0,"row":2,"time":2.5},{"fill":null,"kind":1,"row":null,"time":2.5}],)"
+              R"("longest":"А","rows":[{"count":2,"text":"А"},{"count":3,"text":"b"}]})");
+    EXPECT_EQ(run("preview", {{kar}, {{"setkar", setkar}}}), R"({"length":2.5,"text":"А\u000d\u000ab"})");
+}
+
+TEST_F(Commands, DiscLyricsTellsWhichReaderBuiltTheEvents) {
+    const auto set = path("set.set", identityDisc());
+    const auto lyric = path("l.lyr", ByteVector{'a', '\r', '\n', 'b', '#'});
+    const auto midi = path("m.mid", cat({header(0, 1, 4), track(endOfTrack())}));
+    const auto code = path("c.cod", ByteVector{2, 4});
+    Arguments args{{}, {{"midi", midi}, {"code", code}, {"lyric", lyric}, {"set", set}}};
+    EXPECT_EQ(run("disc-lyrics", args),
+              R"({"code_used":true,"events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
+              R"({"fill":1,"kind":0,"row":1,"time":0.0},{"fill":1,"kind":0,"row":2,"time":2.0}],)"
+              R"("longest":"a","markers":1,"rows":[{"count":1,"text":"a"},{"count":2,"text":"b"}]})");
+    args.options["code"] = (m_folder.path() / "missing.cod").string();
+    EXPECT_EQ(run("disc-lyrics", args),
+              R"({"code_used":false,"events":[],"longest":"a","markers":null,)"
+              R"("rows":[{"count":1,"text":"a"},{"count":2,"text":"b"}]})");
+}
+
+// What the karaoke command prints is what the tick command reads: the Cyrillic row comes back
+// in the drawn page and the fill, and the walk ends after the last event.
+TEST_F(Commands, TickReadsTheTablesTheKaraokeCommandPrints) {
+    const auto tables = path("t.json", run("karaoke", {{twoRowKaraoke()},
+                                                      {{"setkar", path("k.set", identityKaraoke())}}}));
+    const auto trace = run("tick", {{},
+                                    {{"tables", tables},
+                                     {"rows", "2"},
+                                     {"letter-fill", "0"},
+                                     {"positions", "@" + path("p.txt", std::string(" 1,\n2, 3,4,5 "))}}});
+    EXPECT_NE(trace.find(R"("op":"page")"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(R"("texts":["А")"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(R"("op":"fill","pos":2,"row":1,"slot":)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(R"("text":"А")"), std::string::npos) << trace;
+    const std::string end = R"({"op":"stop","pos":3}]})";
+    EXPECT_EQ(trace.substr(trace.size() - std::min(trace.size(), end.size())), end) << trace;
+}
+
+TEST_F(Commands, FaultsAreUsageOrFileErrors) {
+    const auto tables = path("t.json", std::string(R"({"rows":[],"events":[]})"));
+    const auto folder = m_folder.path().string();
+    const Arguments tick{{}, {{"tables", tables}, {"rows", "2"}, {"letter-fill", "0"}, {"positions", "1"}}};
+    struct Case {
+        const char* name;
+        std::string command;
+        Arguments args;
+        bool usage;  // else a FileError
+    };
+    auto with = [](Arguments a, const std::string& key, const std::string& value) {
+        a.options[key] = value;
+        return a;
+    };
+    const Case cases[] = {
+        {"karaoke without --setkar", "karaoke", {{tables}, {}}, true},
+        {"karaoke of a folder", "karaoke",
+         {{folder}, {{"setkar", path("k.set", identityKaraoke())}}}, false},
+        {"tick with one row", "tick", with(tick, "rows", "1"), true},
+        {"tick with letter fill 2", "tick", with(tick, "letter-fill", "2"), true},
+        {"tick with a bad position", "tick", with(tick, "positions", "1,x"), true},
+        {"tick of broken tables", "tick", with(tick, "tables", path("b.json", std::string("{"))), true},
+        {"tick of a folder", "tick", with(tick, "tables", folder), false},
+        {"tick positions in a folder", "tick", with(tick, "positions", "@" + folder), false},
+        {"panel row not a number", "panel",
+         {{}, {{"image", tables}, {"index", tables}, {"row", "x"}, {"set", path("s.set", identityDisc())}}},
+         true},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        if (c.usage) {
+            EXPECT_THROW(command(c.command).run(c.args, out), UsageError) << c.name;
+        } else {
+            EXPECT_THROW(command(c.command).run(c.args, out), FileError) << c.name;
+        }
+    }
+}
+
+TEST(Arguments, OptionsTakeTheNextWord) {
+    std::string words[] = {"a.kar", "--setkar", "s.set", "b"};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data()};
+    const auto args = parseArguments(4, argv);
+    EXPECT_EQ(args.positional, (std::vector<std::string>{"a.kar", "b"}));
+    EXPECT_EQ(args.option("setkar"), "s.set");
+    EXPECT_THROW(args.single(), UsageError);
+    EXPECT_THROW(parseArguments(1, argv + 1), UsageError);  // "--setkar" with no value after it
+}
+
+}  // namespace
+}  // namespace melodrix::inspect
