@@ -291,20 +291,31 @@ void MainWindow::Form_KeyDown(int keyCode) {
     stopPlaybackSteps();
 }
 
+namespace {
+
+// A column's two mode buttons: the other one released and its panel hidden, this one pressed
+// and its panel shown. The buttons raise their Click inside setValue, hence the callers' guards.
+template <typename Buttons, typename Panels>
+void pressColumnButton(Buttons& buttons, Panels& panels, int index) {
+    for (std::size_t j = 0; j < 2; ++j) {
+        if (static_cast<int>(j) != index) {
+            buttons[j].setValue(false);
+            panels[j]->hide();
+        }
+    }
+    buttons[static_cast<std::size_t>(index)].setValue(true);
+    panels[static_cast<std::size_t>(index)]->show();
+}
+
+}  // namespace
+
 void MainWindow::cmdLeft_Click(int index) {
     if (m_leftGuard == 1) {
         return;
     }
     m_leftGuard = 1;
     SettingsPanel& p = *frmParam;
-    for (int j = 0; j < 2; ++j) {
-        if (j != index) {
-            p.cmdLeft[static_cast<std::size_t>(j)].setValue(false);
-            p.frmL[static_cast<std::size_t>(j)]->hide();
-        }
-    }
-    p.cmdLeft[static_cast<std::size_t>(index)].setValue(true);
-    p.frmL[static_cast<std::size_t>(index)]->show();
+    pressColumnButton(p.cmdLeft, p.frmL, index);
     if (index == 0) {
         p.frmTXT->hide();
         p.frmSetPic->hide();
@@ -322,14 +333,7 @@ void MainWindow::cmdRight_Click(int index) {
     }
     m_rightGuard = 1;
     SettingsPanel& p = *frmParam;
-    for (int j = 0; j < 2; ++j) {
-        if (j != index) {
-            p.cmdRight[static_cast<std::size_t>(j)].setValue(false);
-            p.frmR[static_cast<std::size_t>(j)]->hide();
-        }
-    }
-    p.cmdRight[static_cast<std::size_t>(index)].setValue(true);
-    p.frmR[static_cast<std::size_t>(index)]->show();
+    pressColumnButton(p.cmdRight, p.frmR, index);
     for (std::size_t k = 0; k < 2; ++k) {
         p.frmGrid[k]->setVisible(index == 0);
         p.frmEdit[k]->setVisible(index == 1);
