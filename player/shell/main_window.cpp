@@ -135,6 +135,17 @@ void MainWindow::setPicture(const QPixmap& picture) {
     update();
 }
 
+QPixmap MainWindow::prepareWindowPicture() {
+    if (m_hooks.prepareBackground) {
+        m_hooks.prepareBackground(size());
+    }
+    QPixmap background;
+    if (background.load(userFile("PIC.BMP"))) {
+        setPicture(background);
+    }
+    return background;
+}
+
 void MainWindow::centreOnScreen() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->geometry();
@@ -220,15 +231,7 @@ void MainWindow::Form_Load() {
         p.Dir1->setPath(folder);
         p.File1->setPath(folder);
     });
-    optionalStep([&] {
-        if (m_hooks.prepareBackground) {
-            m_hooks.prepareBackground(size());
-        }
-        QPixmap background;
-        if (background.load(userFile("PIC.BMP"))) {
-            setPicture(background);
-        }
-    });
+    optionalStep([&] { prepareWindowPicture(); });
     optionalStep([&] {
         if (m_hooks.readFileSys) {
             m_hooks.readFileSys(m_state.userDataFolder + "PlayLists");
@@ -422,20 +425,15 @@ void MainWindow::cmdScreen_Click() {
     });
     centreOnScreen();
     p.move((width() - p.width()) / 2, (height() - p.height()) / 2);
+    QPixmap background;
     if (fullScreen) {
-        optionalStep([&] {
-            if (m_hooks.prepareBackground) {
-                m_hooks.prepareBackground(size());
-            }
-            QPixmap background;
-            if (background.load(userFile("PIC.BMP"))) {
-                setPicture(background);
-            }
-        });
+        optionalStep([&] { background = prepareWindowPicture(); });
     }
     optionalStep([&] {
-        QPixmap background;
-        if (background.load(userFile("PIC.BMP"))) {
+        if (background.isNull()) {
+            background.load(userFile("PIC.BMP"));
+        }
+        if (!background.isNull()) {
             p.imgTxt->setPixmap(background);
         }
     });

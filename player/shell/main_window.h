@@ -115,6 +115,9 @@ private:
     void setUpGrid();
     void stopPlaybackSteps();
     void centreOnScreen();
+    // Prepares a background for the window's size and makes PIC.BMP the window's picture;
+    // returns that picture (null when PIC.BMP cannot be loaded).
+    QPixmap prepareWindowPicture();
     QString userFile(const char* name) const;
     QString programSubfolder(const char* name) const;
 
