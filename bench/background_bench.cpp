@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include "background_picture.h"
+#include "player/backgrounds/background_picture.h"
 
 using namespace melodrix;
 using Clock = std::chrono::steady_clock;
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     for (const QSize size : {QSize(793, 529), QSize(1024, 768), QSize(1920, 1080)}) {
         std::vector<double> prepare, save;
         for (int run = 0; run < 20; ++run) {
-            shell::PictureState state = shell::PictureState::Wanted;
+            window::PictureState state = window::PictureState::Wanted;
             const auto t0 = Clock::now();
             picture.prepare(pictures, folder, size, state);
             const auto t1 = Clock::now();

@@ -9,17 +9,17 @@
 #include <functional>
 #include <vector>
 
-#include "disc_builder.h"
-#include "disc_image.h"
-#include "disc_song_start.h"
-#include "lyric_text.h"
-#include "realistic_disc.h"
-#include "record_file.h"
-#include "song_extraction.h"
-#include "song_grid_row.h"
-#include "song_index.h"
-#include "song_input.h"
-#include "test_folder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
+#include "player/disc/disc_image.h"
+#include "player/disc/disc_song_start.h"
+#include "player/disc/lyric_text.h"
+#include "bench/realistic_disc.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_extraction.h"
+#include "player/disc/song_grid_row.h"
+#include "player/disc/song_index.h"
+#include "tools/kantiqo-disc/song_input.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace melodrix;

@@ -12,15 +12,15 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "disc_panel.h"
-#include "first_run_setup.h"
-#include "main_window.h"
-#include "realistic_disc.h"
-#include "record_file.h"
-#include "settings_panel.h"
-#include "song_index.h"
-#include "song_grid.h"
-#include "test_folder.h"
+#include "player/disc/ui/disc_panel.h"
+#include "player/window/user_data_folder.h"
+#include "player/window/main_window.h"
+#include "bench/realistic_disc.h"
+#include "player/settings/record_file.h"
+#include "player/window/settings_panel.h"
+#include "player/disc/song_index.h"
+#include "platform/grid/song_grid.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace melodrix;
@@ -34,8 +34,8 @@ struct Run {
 };
 
 // One search from row 1 for `pattern`; a zero-interval timer notes every turn of the event loop.
-Run search(shell::MainWindow& window, bool byText, const QString& pattern, int abortAfterMs) {
-    shell::SettingsPanel& p = window.panel();
+Run search(window::MainWindow& window, bool byText, const QString& pattern, int abortAfterMs) {
+    window::SettingsPanel& p = window.panel();
     p.Grid->setRow(1);
     p.chkFind.setValue(byText);
     p.txtFind->setText(pattern);
@@ -90,14 +90,14 @@ int main(int argc, char** argv) {
     settings::writeFileAtomically(discFolder / disc::kDiscImageFileName, built.image);
     std::printf("disc: %d songs, %.1f MB image\n", kSongs, static_cast<double>(built.image.size()) / 1e6);
 
-    shell::SharedState state;
+    window::SharedState state;
     state.userDataFolder = (dir.path() / "Melodrix Video").string() + "/";
-    shell::createUserDataFolder(state.userDataFolder, MELODRIX_TEMPLATES);
+    window::createUserDataFolder(state.userDataFolder, MELODRIX_TEMPLATES);
     settings::writeFileAtomically(fs::path(state.userDataFolder) / disc::kSongIndexFileName, built.index);
     state.currentFolder = discFolder.string() + "/";
     state.discImagePath = state.currentFolder + disc::kDiscImageFileName;
 
-    shell::MainWindow window(state, MELODRIX_TEMPLATES);
+    window::MainWindow window(state, MELODRIX_TEMPLATES);
     auto* panel = new disc::DiscPanel(window, state);
     panel->tell = [](const QString&) {};
     window.Form_Load();

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <vector>
 
-#include "cp1251.h"
-#include "display_tick.h"
-#include "lyric_screen_widget.h"
-#include "row_layout.h"
+#include "player/settings/cp1251.h"
+#include "player/playback/display_tick.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/playback/row_layout.h"
 
 using namespace melodrix;
 using namespace melodrix::playback;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "disc_lyric_stream.h"
-#include "file_bytes.h"
-#include "karaoke_extractor.h"
-#include "lyric_preview.h"
-#include "marker_reader.h"
-#include "translation_table.h"
+#include "player/lyrics/disc_lyric_stream.h"
+#include "player/lyrics/file_bytes.h"
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/lyrics/lyric_preview.h"
+#include "player/lyrics/marker_reader.h"
+#include "player/settings/translation_table.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "media_device.h"
-#include "midi_song_builder.h"
-#include "midi_synth.h"
-#include "sound_font_finder.h"
-#include "system_media_device.h"
+#include "platform/media/media_device.h"
+#include "platform/media/midi_song_builder.h"
+#include "platform/media/midi_synth.h"
+#include "platform/media/sound_font_finder.h"
+#include "platform/media/system_media_device.h"
 
 using namespace melodrix::media;
 using Clock = std::chrono::steady_clock;

@@ -2,6 +2,8 @@
 
 add_library(melodrix_options INTERFACE)
 target_compile_features(melodrix_options INTERFACE cxx_std_20)
+# Includes are rooted at the tree ("player/lyrics/midi_track_walk.h"), so each shows its layer.
+target_include_directories(melodrix_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(melodrix_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
     $<$<BOOL:${MELODRIX_WERROR}>:-Werror>)
@@ -22,8 +24,8 @@ function(melodrix_add_test)
         set(T_LABEL unit)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
-        melodrix_options)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} melodrix_test_support GTest::gtest
+        GTest::gtest_main GTest::gmock melodrix_options)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600
         ENVIRONMENT "MELODRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};MELODRIX_BINARY_DIR=${PROJECT_BINARY_DIR}")

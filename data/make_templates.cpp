@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "file_error.h"
-#include "record_file.h"
-#include "settings_file.h"
-#include "settings_record.h"
-#include "translation_table.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+#include "player/settings/settings_file.h"
+#include "player/settings/settings_record.h"
+#include "player/settings/translation_table.h"
 
 namespace {
 using namespace melodrix::settings;

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "disc_lyric_stream.h"
-#include "lyric_event_table.h"
-#include "lyric_row_table.h"
-#include "translation_table.h"
+#include "player/lyrics/disc_lyric_stream.h"
+#include "player/lyrics/lyric_event_table.h"
+#include "player/lyrics/lyric_row_table.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::fuzz {
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the karaoke lyric extractor as a copied .kar file.
-#include "fuzz_support.h"
-#include "karaoke_extractor.h"
+#include "fuzz/fuzz_support.h"
+#include "player/lyrics/karaoke_extractor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace melodrix;

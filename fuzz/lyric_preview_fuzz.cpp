@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the karaoke file preview.
-#include "fuzz_support.h"
-#include "lyric_preview.h"
+#include "fuzz/fuzz_support.h"
+#include "player/lyrics/lyric_preview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace melodrix;

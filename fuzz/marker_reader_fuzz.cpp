@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the disc-song marker reader as midiFile.mid.
-#include "fuzz_support.h"
-#include "marker_reader.h"
+#include "fuzz/fuzz_support.h"
+#include "player/lyrics/marker_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace melodrix;

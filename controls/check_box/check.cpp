@@ -1,7 +1,7 @@
-#include "check.h"
+#include "controls/check_box/check.h"
 
-#include "check_faces.h"
-#include "control_server.h"
+#include "controls/check_box/check_faces.h"
+#include "platform/components/control_server.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // Setting Value raises no Click; the control is as wide as its caption needs.
 #pragma once
 
-#include "face_control.h"
+#include "controls/face_button/face_control.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "check_faces.h"
+#include "controls/check_box/check_faces.h"
 
 #include <QPainter>
 #include <QPainterPath>

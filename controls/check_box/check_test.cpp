@@ -1,8 +1,8 @@
 // The image check box through its real library created by identifier: no Click from the
 // program, the mouse forms, the greyed caption, the width that follows the caption, and the
 // "Label" rule of its saved caption.
-#include "control_host.h"
-#include "testing/registry_scope.h"
+#include "platform/components/control_host.h"
+#include "tests/support/registry_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A small window with each of the four controls, created by identifier as the program does;
 // prints every Click with the control and its value. `--quit-after MS` ends it on its own
 // (for screenshots under Xvfb).
-#include "control_host.h"
-#include "file_error.h"
+#include "platform/components/control_host.h"
+#include "platform/base/file_error.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "bar_faces.h"
+#include "controls/face_button/bar_faces.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "face_button.h"
+#include "controls/face_button/face_button.h"
 
-#include "colour_value.h"
+#include "platform/base/bgr_colour.h"
 
 #include <QPainter>
 
@@ -98,12 +98,12 @@ void FaceButton::paintEvent(QPaintEvent* /*event*/) {
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
     if (pressed) {
         // lb(2), the shadow, lies 1 pixel right and down, behind lb(1).
-        painter.setPen(components::colourFromValue(m_foreColorUpF));
+        painter.setPen(colourFromBgr(m_foreColorUpF));
         painter.drawText(label.translated(1, 1), flags, m_caption);
-        painter.setPen(components::colourFromValue(m_foreColorDown));
+        painter.setPen(colourFromBgr(m_foreColorDown));
         painter.drawText(label, flags, m_caption);
     } else {
-        painter.setPen(components::colourFromValue(m_foreColorUp));
+        painter.setPen(colourFromBgr(m_foreColorUp));
         painter.drawText(label, flags, m_caption);
     }
 }

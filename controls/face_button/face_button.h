@@ -3,7 +3,7 @@
 // fixed size of the face, and the saved form data. The two libraries differ only in faces.
 #pragma once
 
-#include "face_control.h"
+#include "controls/face_button/face_control.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "face_control.h"
+#include "controls/face_button/face_control.h"
 
 #include <QMouseEvent>
 

@@ -4,7 +4,7 @@
 // saved properties are each control's own.
 #pragma once
 
-#include "persistent_control.h"
+#include "platform/components/persistent_control.h"
 
 #include <QPixmap>
 #include <QWidget>

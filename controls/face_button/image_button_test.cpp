@@ -1,7 +1,7 @@
 // The two image buttons, cmdButt and cmdButtCheck, through their real libraries created by
 // identifier: Click from the program and from the mouse, faces, size and saved values.
-#include "control_host.h"
-#include "testing/registry_scope.h"
+#include "platform/components/control_host.h"
+#include "tests/support/registry_scope.h"
 
 #include <gtest/gtest.h>
 

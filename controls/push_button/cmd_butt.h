@@ -2,7 +2,7 @@
 // bright highlight when released, with a dark middle when pressed.
 #pragma once
 
-#include "face_button.h"
+#include "controls/face_button/face_button.h"
 
 namespace melodrix::controls {
 

@@ -1,7 +1,7 @@
-#include "rainbow.h"
+#include "controls/rainbow/rainbow.h"
 
-#include "colour_value.h"
-#include "control_server.h"
+#include "platform/base/bgr_colour.h"
+#include "platform/components/control_server.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -84,7 +84,7 @@ void Rainbow::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (m_bursts.empty()) {
         // Any repaint but a tick's shows the background only.
-        painter.fillRect(rect(), components::colourFromValue(m_backColor));
+        painter.fillRect(rect(), colourFromBgr(m_backColor));
         return;
     }
     // Closed polygons, a solid 1-pixel pen, a transparent fill.

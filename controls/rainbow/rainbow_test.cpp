@@ -1,8 +1,8 @@
 // The Rainbow: the burst arithmetic on its own, then the real control created by identifier,
 // watched on the window's surface (it keeps no picture of its own to look at).
-#include "control_host.h"
-#include "spoke_burst.h"
-#include "testing/registry_scope.h"
+#include "platform/components/control_host.h"
+#include "controls/rainbow/spoke_burst.h"
+#include "tests/support/registry_scope.h"
 
 #include <gtest/gtest.h>
 

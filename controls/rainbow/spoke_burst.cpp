@@ -1,4 +1,4 @@
-#include "spoke_burst.h"
+#include "controls/rainbow/spoke_burst.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // polygon and the 22 bursts of one timer tick, drawn from the pseudo-random sequence.
 #pragma once
 
-#include "program_random.h"
+#include "platform/system/program_random.h"
 
 #include <QColor>
 #include <QPolygon>

@@ -1,7 +1,7 @@
-#include "cmd_butt_check.h"
+#include "controls/two_picture_button/cmd_butt_check.h"
 
-#include "bar_faces.h"
-#include "control_server.h"
+#include "controls/face_button/bar_faces.h"
+#include "platform/components/control_server.h"
 
 namespace melodrix::controls {
 

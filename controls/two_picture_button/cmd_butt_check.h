@@ -2,7 +2,7 @@
 // dark middle, lit at its right end when released and at both ends when pressed.
 #pragma once
 
-#include "face_button.h"
+#include "controls/face_button/face_button.h"
 
 namespace melodrix::controls {
 

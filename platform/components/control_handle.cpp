@@ -1,6 +1,6 @@
-#include "control_handle.h"
+#include "platform/components/control_handle.h"
 
-#include "persistent_control.h"
+#include "platform/components/persistent_control.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

@@ -6,7 +6,7 @@
 // that raises the event, including inside setValue() of a button.
 #pragma once
 
-#include "property_bag.h"
+#include "platform/components/property_bag.h"
 
 #include <QPointer>
 #include <QString>

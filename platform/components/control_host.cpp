@@ -1,7 +1,7 @@
-#include "control_host.h"
+#include "platform/components/control_host.h"
 
-#include "component_abi.h"
-#include "file_error.h"
+#include "platform/components/component_abi.h"
+#include "platform/base/file_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

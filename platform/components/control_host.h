@@ -15,8 +15,8 @@
 // ignores the mouse); writeProperties() of a configured control gives a complete bag.
 #pragma once
 
-#include "component_registry.h"
-#include "control_handle.h"
+#include "platform/components/component_registry.h"
+#include "platform/components/control_handle.h"
 
 #include <QHash>
 #include <QString>

@@ -1,10 +1,10 @@
 // The component model through the real control libraries: self-registration, creation by
 // identifier, the unload test, and the errors a host reports.
-#include "control_host.h"
+#include "platform/components/control_host.h"
 
-#include "component_abi.h"
-#include "file_error.h"
-#include "testing/registry_scope.h"
+#include "platform/components/component_abi.h"
+#include "platform/base/file_error.h"
+#include "tests/support/registry_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "control_server.h"
+#include "platform/components/control_server.h"
 
-#include "component_registry.h"
+#include "platform/components/component_registry.h"
 
 #include <QFileInfo>
 #include <QObject>

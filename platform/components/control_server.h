@@ -3,7 +3,7 @@
 // that the unload test reports. MELODRIX_CONTROL_LIBRARY defines the four exported entry points.
 #pragma once
 
-#include "component_abi.h"
+#include "platform/components/component_abi.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // works across library boundaries because Qt compares the interface identifier as text.
 #pragma once
 
-#include "property_bag.h"
+#include "platform/components/property_bag.h"
 
 #include <QtPlugin>
 

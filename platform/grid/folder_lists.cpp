@@ -1,4 +1,4 @@
-#include "folder_lists.h"
+#include "platform/grid/folder_lists.h"
 
 #include <QDir>
 #include <QFileInfo>

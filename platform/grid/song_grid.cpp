@@ -1,4 +1,5 @@
-#include "song_grid.h"
+#include "platform/grid/song_grid.h"
+#include "platform/base/bgr_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,16 +33,6 @@ Qt::Alignment alignmentFor(int code) {
 }
 
 }  // namespace
-
-QColor toQColor(BgrColor color) {
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
-}
-
-BgrColor toBgr(const QColor& color) {
-    return static_cast<BgrColor>(color.red()) | (static_cast<BgrColor>(color.green()) << 8) |
-           (static_cast<BgrColor>(color.blue()) << 16);
-}
 
 int twipsToPixels(int twips) {
     return static_cast<int>(std::nearbyint(static_cast<double>(twips) / 15.0));
@@ -425,7 +416,7 @@ void SongGrid::paintEvent(QPaintEvent*) {
     m_repaintPending = false;
     QPainter painter(viewport());
     const QRect area = viewport()->rect();
-    painter.fillRect(area, toQColor(m_backColor));
+    painter.fillRect(area, colourFromBgr(m_backColor));
     const int xOrigin = -horizontalScrollBar()->value();
 
     auto paintRow = [&](int r, int y, int height) {
@@ -439,9 +430,9 @@ void SongGrid::paintEvent(QPaintEvent*) {
             const QRect cell(x, y, width, height);
             const CellStyle* style = styleOf(r, c);
             if (style && style->hasBack) {
-                painter.fillRect(cell, toQColor(style->back));
+                painter.fillRect(cell, colourFromBgr(style->back));
             }
-            painter.setPen(toQColor(style && style->hasFore ? style->fore : m_foreColor));
+            painter.setPen(colourFromBgr(style && style->hasFore ? style->fore : m_foreColor));
             const QRect textRect = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
             const QString text = m_cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             painter.drawText(textRect, alignmentFor(style ? style->alignment : kAlignGeneral),

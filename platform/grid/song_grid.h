@@ -16,8 +16,6 @@ namespace melodrix::grid {
 // Colours as the program stores them: 0x00BBGGRR.
 using BgrColor = std::uint32_t;
 
-QColor toQColor(BgrColor color);
-BgrColor toBgr(const QColor& color);
 
 // 15 twips are one pixel; halves go to the even neighbour.
 int twipsToPixels(int twips);

@@ -1,6 +1,7 @@
-#include "song_grid.h"
+#include "platform/grid/song_grid.h"
 
-#include "qt_test_app.h"
+#include "platform/base/bgr_colour.h"
+#include "tests/support/qt_test_app.h"
 
 #include <memory>
 #include <string>
@@ -123,8 +124,8 @@ TEST(SongGrid, CellColoursAndAlignmentStayWithTheirCell) {
     grid->setCol(1);
     EXPECT_EQ(grid->cellAlignment(), SongGrid::kAlignCenterCenter);
 
-    EXPECT_EQ(toQColor(0x00336699), QColor(0x99, 0x66, 0x33));
-    EXPECT_EQ(toBgr(QColor(0x99, 0x66, 0x33)), 0x00336699u);
+    EXPECT_EQ(colourFromBgr(0x00336699), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(bgrFromColour(QColor(0x99, 0x66, 0x33)), 0x00336699u);
 }
 
 TEST(SongGrid, TopRowScrollsByRowsAndBoundsTheLastRow) {

@@ -1,4 +1,4 @@
-#include "inspect_play.h"
+#include "platform/media/inspect_play.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "midi_synth.h"
-#include "system_media_device.h"
+#include "platform/media/midi_synth.h"
+#include "platform/media/system_media_device.h"
 
 namespace melodrix::media {
 

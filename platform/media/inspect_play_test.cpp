@@ -1,13 +1,13 @@
-#include "inspect_play.h"
+#include "platform/media/inspect_play.h"
 
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "media_test_app.h"
-#include "midi_song_builder.h"
-#include "test_folder.h"
+#include "tests/support/media_test_app.h"
+#include "platform/media/midi_song_builder.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::media {
 namespace {

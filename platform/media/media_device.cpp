@@ -1,4 +1,4 @@
-#include "media_device.h"
+#include "platform/media/media_device.h"
 
 #include <QMetaObject>
 

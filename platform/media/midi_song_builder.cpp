@@ -1,4 +1,4 @@
-#include "midi_song_builder.h"
+#include "platform/media/midi_song_builder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "midi_synth.h"
+#include "platform/media/midi_synth.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 
 #include <fluidsynth.h>
 
-#include "null_audio_output.h"
-#include "sound_font_finder.h"
+#include "platform/media/null_audio_output.h"
+#include "platform/media/sound_font_finder.h"
 
 namespace melodrix::media {
 

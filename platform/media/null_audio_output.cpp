@@ -1,4 +1,4 @@
-#include "null_audio_output.h"
+#include "platform/media/null_audio_output.h"
 
 #include <chrono>
 #include <vector>

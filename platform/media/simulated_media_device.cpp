@@ -1,4 +1,4 @@
-#include "simulated_media_device.h"
+#include "platform/media/simulated_media_device.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include <QStringList>
 
-#include "media_device.h"
-#include "tempo_map.h"
+#include "platform/media/media_device.h"
+#include "platform/media/tempo_map.h"
 
 namespace melodrix::media {
 

@@ -1,4 +1,4 @@
-#include "simulated_media_device.h"
+#include "platform/media/simulated_media_device.h"
 
 #include <fstream>
 
@@ -6,9 +6,9 @@
 
 #include <QSignalSpy>
 
-#include "media_test_app.h"
-#include "midi_song_builder.h"
-#include "test_folder.h"
+#include "tests/support/media_test_app.h"
+#include "platform/media/midi_song_builder.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::media {
 namespace {

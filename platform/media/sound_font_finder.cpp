@@ -1,4 +1,4 @@
-#include "sound_font_finder.h"
+#include "platform/media/sound_font_finder.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -1,11 +1,11 @@
-#include "sound_font_finder.h"
+#include "platform/media/sound_font_finder.h"
 
 #include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "system_media_device.h"
+#include "platform/media/system_media_device.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,7 +10,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "midi_synth.h"
+#include "platform/media/midi_synth.h"
 
 namespace melodrix::media {
 

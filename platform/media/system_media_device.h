@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "media_device.h"
-#include "tempo_map.h"
+#include "platform/media/media_device.h"
+#include "platform/media/tempo_map.h"
 
 class QAudioOutput;
 class QMediaPlayer;

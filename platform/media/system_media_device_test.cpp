@@ -1,4 +1,4 @@
-#include "system_media_device.h"
+#include "platform/media/system_media_device.h"
 
 #include <fstream>
 
@@ -7,10 +7,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "media_test_app.h"
-#include "midi_song_builder.h"
-#include "midi_synth.h"
-#include "test_folder.h"
+#include "tests/support/media_test_app.h"
+#include "platform/media/midi_song_builder.h"
+#include "platform/media/midi_synth.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "tempo_map.h"
+#include "platform/media/tempo_map.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "tempo_map.h"
+#include "platform/media/tempo_map.h"
 
 #include <gtest/gtest.h>
 
-#include "midi_song_builder.h"
+#include "platform/media/midi_song_builder.h"
 
 namespace melodrix::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "platform/system/single_instance.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -2,7 +2,7 @@
 // standard input closes and exits 3.
 #include <unistd.h>
 
-#include "single_instance.h"
+#include "platform/system/single_instance.h"
 
 int main(int argc, char** argv) {
     melodrix::platform::SingleInstance instance(argc > 1 ? argv[1] : "probe");

@@ -1,4 +1,4 @@
-#include "start_decision.h"
+#include "platform/system/start_decision.h"
 
 namespace melodrix::platform {
 namespace fs = std::filesystem;

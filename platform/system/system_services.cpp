@@ -1,4 +1,4 @@
-#include "system_services.h"
+#include "platform/system/system_services.h"
 
 #include <sys/resource.h>
 #include <time.h>

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "program_random.h"
-#include "single_instance.h"
-#include "start_decision.h"
-#include "system_services.h"
-#include "test_folder.h"
+#include "platform/system/program_random.h"
+#include "platform/system/single_instance.h"
+#include "platform/system/start_decision.h"
+#include "platform/system/system_services.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "simulated_video_player.h"
+#include "platform/video/simulated_video_player.h"
 
 #include <QColor>
 #include <QFileInfo>

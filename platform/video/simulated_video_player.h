@@ -3,7 +3,7 @@
 // runs out after its set length and starts over. Contract: video_player.h.
 #pragma once
 
-#include "video_player.h"
+#include "platform/video/video_player.h"
 
 namespace melodrix::video {
 

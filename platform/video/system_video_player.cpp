@@ -1,4 +1,4 @@
-#include "system_video_player.h"
+#include "platform/video/system_video_player.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -7,7 +7,7 @@
 #include <QMediaPlayer>
 #include <QVideoSink>
 
-#include "video_player.h"
+#include "platform/video/video_player.h"
 
 namespace melodrix::video {
 

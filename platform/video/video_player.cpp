@@ -1,4 +1,4 @@
-#include "video_player.h"
+#include "platform/video/video_player.h"
 
 namespace melodrix::video {
 

@@ -21,6 +21,10 @@ namespace melodrix::video {
 class VideoPlayer : public QObject {
     Q_OBJECT
 public:
+    // The top at which the picture is out of sight, below any screen: where it waits while no
+    // clip plays.
+    static constexpr int kParkedTop = 2000;
+
     explicit VideoPlayer(QObject* parent = nullptr) : QObject(parent) {}
 
     // Loads the clip; it starts at the next Play. A clip that plays is stopped first.
@@ -60,7 +64,7 @@ signals:
 
 private:
     bool m_visible = false;
-    int m_top = 2000;  // parked below the visible screen until a clip plays
+    int m_top = kParkedTop;
     int m_width = 0;
     int m_height = 0;
 };

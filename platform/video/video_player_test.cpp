@@ -1,5 +1,5 @@
-#include "simulated_video_player.h"
-#include "system_video_player.h"
+#include "platform/video/simulated_video_player.h"
+#include "platform/video/system_video_player.h"
 
 #include <fstream>
 
@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::video {
 namespace {

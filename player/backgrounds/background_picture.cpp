@@ -1,9 +1,9 @@
-#include "background_picture.h"
+#include "player/backgrounds/background_picture.h"
 
 #include <QFile>
 #include <QPainter>
 
-#include "slide_show_rules.h"
+#include "player/backgrounds/slide_show_rules.h"
 
 namespace melodrix::backgrounds {
 
@@ -11,7 +11,7 @@ BackgroundPicture::BackgroundPicture(QString preparedPath, platform::ProgramRand
     : m_preparedPath(std::move(preparedPath)), m_random(random) {}
 
 bool BackgroundPicture::prepare(const QStringList& pictures, const QString& folder,
-                                QSize clientSize, shell::PictureState& state) {
+                                QSize clientSize, window::PictureState& state) {
     const int k = pickPictureIndex(m_random.next(), static_cast<int>(pictures.size()));
     if (k < 0 || clientSize.isEmpty()) {
         return false;
@@ -31,7 +31,7 @@ bool BackgroundPicture::prepare(const QStringList& pictures, const QString& fold
         painter.drawImage(QRect(QPoint(0, 0), clientSize), picture);
     }
     m_buffer = std::move(buffer);
-    state = shell::PictureState::Prepared;
+    state = window::PictureState::Prepared;
     return true;
 }
 

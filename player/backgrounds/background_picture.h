@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "program_random.h"
-#include "shared_state.h"
+#include "platform/system/program_random.h"
+#include "player/window/shared_state.h"
 
 namespace melodrix::backgrounds {
 
@@ -24,7 +24,7 @@ public:
     // picture that cannot be loaded (or an empty list) leaves buffer, state and PIC.BMP as they
     // were and returns false. The draw is taken in every case, as the sequence runs on.
     bool prepare(const QStringList& pictures, const QString& folder, QSize clientSize,
-                 shell::PictureState& state);
+                 window::PictureState& state);
     // Deletes PIC.BMP (a failure, such as no file, is ignored) and writes the buffer to it as a
     // 24-bit Windows bitmap. False when it could not be written: there is then no PIC.BMP.
     bool save();

@@ -1,13 +1,13 @@
-#include "background_picture.h"
+#include "player/backgrounds/background_picture.h"
 
 #include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include "qt_test_app.h"
-#include "slide_show_rules.h"
-#include "test_folder.h"
+#include "tests/support/qt_test_app.h"
+#include "player/backgrounds/slide_show_rules.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::backgrounds {
 namespace {
@@ -33,11 +33,11 @@ TEST(BackgroundPicture, StretchesTheDrawnPictureToTheClientSizeAndWritesABitmap)
     platform::ProgramRandom random;
     platform::ProgramRandom same;
     BackgroundPicture picture(f.prepared, random);
-    shell::PictureState state = shell::PictureState::Wanted;
+    window::PictureState state = window::PictureState::Wanted;
 
     ASSERT_TRUE(picture.prepare({QStringLiteral("P0.jpg"), QStringLiteral("P1.jpg")}, f.folder,
                                 QSize(320, 200), state));
-    EXPECT_EQ(state, shell::PictureState::Prepared);
+    EXPECT_EQ(state, window::PictureState::Prepared);
     EXPECT_EQ(picture.buffer().size(), QSize(320, 200));
     // The picture drawn is the one the sequence names; it covers the whole buffer.
     const int k = pickPictureIndex(same.next(), 2);
@@ -64,10 +64,10 @@ TEST(BackgroundPicture, AFailedStepLeavesBufferStateAndFileAlone) {
     PictureFolder f({QStringLiteral("#40a040")});
     platform::ProgramRandom random;
     BackgroundPicture picture(f.prepared, random);
-    shell::PictureState state = shell::PictureState::Wanted;
+    window::PictureState state = window::PictureState::Wanted;
     ASSERT_TRUE(picture.prepare({QStringLiteral("P0.jpg")}, f.folder, QSize(80, 60), state));
     ASSERT_TRUE(picture.save());
-    state = shell::PictureState::Saved;
+    state = window::PictureState::Saved;
 
     // A list entry that is no picture, and an empty list.
     QFile broken(f.folder + QStringLiteral("broken.bmp"));
@@ -76,7 +76,7 @@ TEST(BackgroundPicture, AFailedStepLeavesBufferStateAndFileAlone) {
     broken.close();
     EXPECT_FALSE(picture.prepare({QStringLiteral("broken.bmp")}, f.folder, QSize(90, 90), state));
     EXPECT_FALSE(picture.prepare({}, f.folder, QSize(90, 90), state));
-    EXPECT_EQ(state, shell::PictureState::Saved);
+    EXPECT_EQ(state, window::PictureState::Saved);
     EXPECT_EQ(picture.buffer().size(), QSize(80, 60));
     EXPECT_EQ(QImage(f.prepared).size(), QSize(80, 60));
 

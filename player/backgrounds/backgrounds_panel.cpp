@@ -1,4 +1,4 @@
-#include "backgrounds_panel.h"
+#include "player/backgrounds/backgrounds_panel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -6,12 +6,13 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include "background_layer.h"
-#include "folder_lists.h"
-#include "lyric_screen_layer.h"
-#include "main_window.h"
-#include "settings_panel.h"
-#include "slide_show_rules.h"
+#include "player/backgrounds/background_layer.h"
+#include "platform/grid/folder_lists.h"
+#include "player/backgrounds/lyric_screen_layer.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "player/backgrounds/slide_show_rules.h"
+#include "player/window/slot_guard.h"
 
 namespace melodrix::backgrounds {
 
@@ -27,44 +28,44 @@ QStringList entries(const grid::FileList& list) {
 
 }  // namespace
 
-BackgroundsPanel::BackgroundsPanel(shell::MainWindow& window, shell::SharedState& state,
+BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedState& state,
                                    std::function<void()> save)
     : QObject(&window),
       m_window(window),
       m_state(state),
       m_save(std::move(save)),
       m_player(window.wMP()),
-      m_picture(QString::fromStdString(state.userDataFolder) + QStringLiteral("PIC.BMP"),
+      m_picture(QString::fromStdString(state.backgroundPicturePath()),
                 m_random) {
     m_tmrImg.setObjectName(QStringLiteral("tmrImg"));
     m_tmrImg.setInterval(slideTimerIntervalMs(panel().ComboTimer->currentIndex()));
 
-    shell::SettingsPanel& p = panel();
-    p.cmdClipImg.onClick([this] { cmdClipImg_Click(); });
-    connect(p.File2, &grid::FileList::Click, this, [this] { File2_Click(); });
-    connect(p.File3, &grid::FileList::Click, this, [this] { File3_Click(); });
-    connect(p.ComboTimer, &QComboBox::currentIndexChanged, this, [this] { ComboTimer_Click(); });
-    connect(&m_tmrImg, &QTimer::timeout, this, [this] { tmrImg_Timer(); });
+    window::SettingsPanel& p = panel();
+    p.cmdClipImg.onClick(window::guarded([this] { cmdClipImg_Click(); }));
+    connect(p.File2, &grid::FileList::Click, this, window::guarded([this] { File2_Click(); }));
+    connect(p.File3, &grid::FileList::Click, this, window::guarded([this] { File3_Click(); }));
+    connect(p.ComboTimer, &QComboBox::currentIndexChanged, this, window::guarded([this] { ComboTimer_Click(); }));
+    connect(&m_tmrImg, &QTimer::timeout, this, window::guarded([this] { tmrImg_Timer(); }));
 
     // The clip's frames go under the text layer while it is on screen.
     connect(&m_player, &video::VideoPlayer::frameReady, this,
-            [this](const QImage& frame) { showFrame(frame); });
+            window::guarded([this](const QImage& frame) { showFrame(frame); }));
     connect(&m_player, &video::VideoPlayer::layoutChanged, this,
-            [this] { showFrame(m_player.currentFrame()); });
-    connect(&m_player, &video::VideoPlayer::failed, this, [this](const QString& message) {
+            window::guarded([this] { showFrame(m_player.currentFrame()); }));
+    connect(&m_player, &video::VideoPlayer::failed, this, window::guarded([this](const QString& message) {
         // Not modal: the song goes on over the picture.
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
                                     QMessageBox::Ok, &m_window);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
-    });
+    }));
 
     window.hooks().prepareBackground = [this](QSize clientSize) { prepareBackground(clientSize); };
 }
 
 BackgroundsPanel::~BackgroundsPanel() = default;
 
-shell::SettingsPanel& BackgroundsPanel::panel() const {
+window::SettingsPanel& BackgroundsPanel::panel() const {
     return m_window.panel();
 }
 
@@ -88,11 +89,11 @@ void BackgroundsPanel::showFrame(const QImage& frame) {
 }
 
 void BackgroundsPanel::saveSettings() {
-    shell::saveSettings(m_state, m_save);
+    window::saveSettings(m_state, m_save);
 }
 
 void BackgroundsPanel::cmdClipImg_Click() {
-    shell::SettingsPanel& p = panel();
+    window::SettingsPanel& p = panel();
     p.hide();
     if (p.cmdClipImg.value()) {
         if (p.File2->listCount() == 0) {
@@ -159,15 +160,15 @@ void BackgroundsPanel::tmrImg_Timer() {
         }
         case SlideStep::Save:
             if (m_picture.save()) {
-                m_state.pictureState = shell::PictureState::Saved;
+                m_state.pictureState = window::PictureState::Saved;
             } else {
                 // No PIC.BMP to show: start over with a new picture rather than turn a page
                 // onto a missing file.
-                m_state.pictureState = shell::PictureState::Wanted;
+                m_state.pictureState = window::PictureState::Wanted;
             }
             return;
         case SlideStep::MarkReady:
-            m_state.pictureState = shell::PictureState::Ready;
+            m_state.pictureState = window::PictureState::Ready;
             if (m_layer != nullptr) {
                 m_layer->handOverPreparedPicture(m_picture.buffer());
             }

@@ -12,15 +12,15 @@
 #include <QSize>
 #include <QTimer>
 
-#include "background_picture.h"
-#include "program_random.h"
-#include "shared_state.h"
-#include "video_player.h"
+#include "player/backgrounds/background_picture.h"
+#include "platform/system/program_random.h"
+#include "player/window/shared_state.h"
+#include "platform/video/video_player.h"
 
-namespace melodrix::shell {
+namespace melodrix::window {
 class MainWindow;
 class SettingsPanel;
-}  // namespace melodrix::shell
+}  // namespace melodrix::window
 
 namespace melodrix::playback {
 class LyricScreenWidget;
@@ -36,7 +36,7 @@ public:
     // Connects to the controls of the window's settings panel and to its video player wMP, and
     // fills the window's prepareBackground hook. `save` is the program's settings save (empty:
     // the record alone, skipped while busy).
-    BackgroundsPanel(shell::MainWindow& window, shell::SharedState& state,
+    BackgroundsPanel(window::MainWindow& window, window::SharedState& state,
                      std::function<void()> save = {});
     ~BackgroundsPanel() override;
 
@@ -73,13 +73,13 @@ public:
     void nextClipStep();
 
 private:
-    shell::SettingsPanel& panel() const;
+    window::SettingsPanel& panel() const;
     bool videoOnScreen() const;
     void showFrame(const QImage& frame);
     void saveSettings();
 
-    shell::MainWindow& m_window;
-    shell::SharedState& m_state;
+    window::MainWindow& m_window;
+    window::SharedState& m_state;
     std::function<void()> m_save;
     video::VideoPlayer& m_player;
     platform::ProgramRandom m_random;

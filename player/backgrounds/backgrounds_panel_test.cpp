@@ -1,4 +1,4 @@
-#include "backgrounds_panel.h"
+#include "player/backgrounds/backgrounds_panel.h"
 
 #include <set>
 #include <vector>
@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "folder_lists.h"
-#include "testing/backgrounds_fixture.h"
+#include "platform/grid/folder_lists.h"
+#include "tests/support/backgrounds_fixture.h"
 
 namespace melodrix::backgrounds {
 namespace {
 
-using shell::PictureState;
+using window::PictureState;
 using testing::BackgroundsFixture;
 using testing::pictureOfColour;
 using testing::whichPicture;
@@ -220,7 +220,7 @@ TEST(Backgrounds, ClipPlaysUnderTheTextAndIsReplacedOnlyWhenItRanOut) {
     EXPECT_EQ(f.state.settings.videoClipIndex, 0);
 
     // The end of the sequence parks the clip: the picture shows again.
-    f.state.playState = shell::PlayState::Stop;
+    f.state.playState = window::PlayState::Stop;
     f.control->parkBackground();
     EXPECT_FALSE(f.player->isVisible());
     EXPECT_EQ(f.player->top(), 2000);

@@ -17,17 +17,18 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "backgrounds_panel.h"
-#include "first_run_setup.h"
-#include "karaoke_extractor.h"
-#include "karaoke_screen.h"
-#include "main_window.h"
-#include "midi_synth.h"
-#include "playback_control.h"
-#include "record_file.h"
-#include "settings_panel.h"
-#include "system_media_device.h"
-#include "system_video_player.h"
+#include "player/backgrounds/backgrounds_panel.h"
+#include "player/window/user_data_folder.h"
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/window/main_window.h"
+#include "platform/media/midi_synth.h"
+#include "player/playback/ui/playback_control.h"
+#include "player/settings/record_file.h"
+#include "player/window/settings_panel.h"
+#include "platform/media/system_media_device.h"
+#include "platform/video/system_video_player.h"
+#include "player/disc/disc_image.h"
 
 using namespace melodrix;
 namespace fs = std::filesystem;
@@ -59,18 +60,18 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[5]) + QStringLiteral("/");
     const int seconds = argc > 6 ? std::stoi(argv[6]) : 40;
 
-    shell::SharedState state;
+    window::SharedState state;
     state.userDataFolder = (home / "Melodrix Video").string() + "/";
-    shell::createUserDataFolder(state.userDataFolder, programData);
+    window::createUserDataFolder(state.userDataFolder, programData);
     state.currentFolder = state.userDataFolder;
-    state.discImagePath = state.currentFolder + "rmidi.img";
+    state.discImagePath = state.currentFolder + disc::kDiscImageFileName;
 
     media::MidiSynth synth;
     synth.waitUntilReady(std::chrono::seconds(10));
-    shell::PlaybackDevices devices;
+    window::PlaybackDevices devices;
     devices.MCI = std::make_unique<media::SystemMediaDevice>(synth);
     devices.wMP = std::make_unique<video::SystemVideoPlayer>();
-    shell::MainWindow window(state, programData, std::move(devices));
+    window::MainWindow window(state, programData, std::move(devices));
     auto* screen = new playback::KaraokeScreen(window, state);
     auto* backgrounds = new backgrounds::BackgroundsPanel(window, state);
     backgrounds->showOn(screen->widget());
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
 
     window.Form_Load();
     window.Form_Activate();
-    shell::SettingsPanel& panel = window.panel();
+    window::SettingsPanel& panel = window.panel();
     panel.cmdScreen.setValue(true);
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
     std::printf("window %dx%d at %d,%d on a %dx%d screen\n", window.width(), window.height(),
@@ -117,19 +118,19 @@ int main(int argc, char** argv) {
     int turns = 0;
     int shots = 0;
     QColor shownCorner = screenNow().pixelColor(4, 4);
-    shell::PictureState last = state.pictureState;
+    window::PictureState last = state.pictureState;
     qint64 shotAt = -1;
     QElapsedTimer clock;
     clock.start();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const shell::PictureState now = state.pictureState;
+        const window::PictureState now = state.pictureState;
         if (!clipMode && now != last) {
-            if (now == shell::PictureState::Ready ||
-                (last == shell::PictureState::Ready && now == shell::PictureState::Wanted)) {
+            if (now == window::PictureState::Ready ||
+                (last == window::PictureState::Ready && now == window::PictureState::Wanted)) {
                 shotAt = clock.elapsed() + kPaintDelayMs;
             }
-            if (last == shell::PictureState::Ready && now == shell::PictureState::Wanted) {
+            if (last == window::PictureState::Ready && now == window::PictureState::Wanted) {
                 ++turns;
             }
             last = now;
@@ -138,14 +139,14 @@ int main(int argc, char** argv) {
             shotAt = -1;
             const QImage seen = screenNow();
             const QColor corner = seen.pixelColor(4, 4);
-            if (now == shell::PictureState::Ready) {
+            if (now == window::PictureState::Ready) {
                 const bool kept = sameColour(corner, shownCorner);
                 std::printf("picture ready at %.1f s: the page keeps its background: %s\n",
                             clock.elapsed() / 1000.0, kept ? "yes" : "NO");
                 failures += kept ? 0 : 1;
                 seen.save(out + QStringLiteral("ready_%1.png").arg(turns + 1));
             } else {
-                const QImage prepared(QString::fromStdString(state.userDataFolder) + "PIC.BMP");
+                const QImage prepared(QString::fromStdString(state.backgroundPicturePath()));
                 const bool shownNew = sameColour(corner, prepared.pixelColor(4, 4));
                 std::printf("page turn %d at %.1f s: the new picture is seen: %s%s\n", turns,
                             clock.elapsed() / 1000.0, shownNew ? "yes" : "NO",

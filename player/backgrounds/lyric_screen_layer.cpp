@@ -1,6 +1,6 @@
-#include "lyric_screen_layer.h"
+#include "player/backgrounds/lyric_screen_layer.h"
 
-#include "lyric_screen_widget.h"
+#include "player/playback/ui/lyric_screen_widget.h"
 
 namespace melodrix::backgrounds {
 

@@ -1,7 +1,7 @@
 // The lyric screen widget's background layer as the backgrounds see it.
 #pragma once
 
-#include "background_layer.h"
+#include "player/backgrounds/background_layer.h"
 
 namespace melodrix::playback {
 class LyricScreenWidget;

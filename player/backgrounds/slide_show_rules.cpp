@@ -1,4 +1,4 @@
-#include "slide_show_rules.h"
+#include "player/backgrounds/slide_show_rules.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 // screen's), which clip follows which, and how the period selector sets the timer. The backgrounds panel applies these rules to its controls.
 #pragma once
 
-#include "shared_state.h"
+#include "player/window/shared_state.h"
 
 namespace melodrix::backgrounds {
 
-using shell::PictureState;
+using window::PictureState;
 
 // Entry of a picture list of `count` entries for the draw `r` (0 <= r < 1): r × (count − 1)
 // rounded to the nearest integer, halves to the even one, and 0 when that lies past the end. So

@@ -1,4 +1,4 @@
-#include "slide_show_rules.h"
+#include "player/backgrounds/slide_show_rules.h"
 
 #include <array>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program_random.h"
+#include "platform/system/program_random.h"
 
 namespace melodrix::backgrounds {
 namespace {

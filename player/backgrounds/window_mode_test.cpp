@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/backgrounds_fixture.h"
+#include "tests/support/backgrounds_fixture.h"
 
 namespace melodrix::backgrounds {
 namespace {
@@ -36,7 +36,7 @@ TEST(WindowMode, FullScreenAndBackOnA1024By768Screen) {
     EXPECT_EQ(fullScreen.size(), QSize(1024, 768));
     EXPECT_EQ(f.window->picture().size(), QSize(1024, 768));
     EXPECT_EQ(f.p().imgTxt->pixmap().size(), QSize(1024, 768));  // shown shrunk
-    EXPECT_EQ(f.state.pictureState, shell::PictureState::Prepared);
+    EXPECT_EQ(f.state.pictureState, window::PictureState::Prepared);
     // What is seen behind the panel is the new picture, over the whole screen.
     const QImage seen = f.seen();
     EXPECT_EQ(seen.size(), QSize(1024, 768));

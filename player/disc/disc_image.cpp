@@ -1,12 +1,18 @@
-#include "disc_image.h"
+#include "player/disc/disc_image.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "file_error.h"
+#include "platform/base/file_error.h"
 
 namespace melodrix::disc {
+
+bool isUsableDiscImage(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return !ec && size > 0;
+}
 namespace fs = std::filesystem;
 
 DiscImage::DiscImage(fs::path path) : m_path(std::move(path)) {

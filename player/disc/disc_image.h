@@ -12,6 +12,10 @@ namespace melodrix::disc {
 
 inline constexpr const char* kDiscImageFileName = "rmidi.img";
 
+// Whether `path` names a disc image a song can be played from: a file that is there and not
+// empty. The source switch and the start-folder chooser go by this.
+bool isUsableDiscImage(const std::filesystem::path& path);
+
 class DiscImage {
 public:
     // Opens the image for reading. Throws FileError when it is missing or cannot be read.

@@ -1,4 +1,4 @@
-#include "disc_song_start.h"
+#include "player/disc/disc_song_start.h"
 
 namespace melodrix::disc {
 

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "disc_image.h"
-#include "disc_song_lyrics.h"
-#include "song_extraction.h"
-#include "song_record.h"
-#include "translation_table.h"
+#include "player/disc/disc_image.h"
+#include "player/lyrics/disc_song_lyrics.h"
+#include "player/disc/song_extraction.h"
+#include "player/disc/song_record.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::disc {
 

@@ -1,4 +1,4 @@
-#include "lyric_escape.h"
+#include "player/disc/lyric_escape.h"
 
 namespace melodrix::disc {
 

@@ -1,10 +1,10 @@
-#include "lyric_text.h"
+#include "player/disc/lyric_text.h"
 
 #include <cstring>
 
-#include "cp1251.h"
-#include "lyric_escape.h"
-#include "record_file.h"
+#include "player/settings/cp1251.h"
+#include "player/disc/lyric_escape.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::disc {
 namespace fs = std::filesystem;

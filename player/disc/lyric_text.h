@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "disc_image.h"
-#include "play_list_file.h"
-#include "song_index.h"
-#include "song_record.h"
-#include "translation_table.h"
+#include "player/disc/disc_image.h"
+#include "player/disc/play_list_file.h"
+#include "player/disc/song_index.h"
+#include "player/disc/song_record.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::disc {
 

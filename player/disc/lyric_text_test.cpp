@@ -1,13 +1,13 @@
-#include "lyric_text.h"
+#include "player/disc/lyric_text.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "file_error.h"
-#include "record_file.h"
-#include "song_extraction.h"
-#include "test_folder.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_extraction.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
 namespace {

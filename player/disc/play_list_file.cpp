@@ -1,4 +1,4 @@
-#include "play_list_file.h"
+#include "player/disc/play_list_file.h"
 
 #include <algorithm>
 #include <ctime>
@@ -6,9 +6,9 @@
 #include <locale>
 #include <sstream>
 
-#include "file_error.h"
-#include "record_file.h"
-#include "system_services.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+#include "platform/system/system_services.h"
 
 namespace melodrix::disc {
 using namespace melodrix::settings;

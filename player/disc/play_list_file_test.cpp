@@ -1,10 +1,10 @@
-#include "play_list_file.h"
+#include "player/disc/play_list_file.h"
 
 #include <gtest/gtest.h>
 
-#include "record_file.h"
-#include "song_grid_row.h"
-#include "test_folder.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_grid_row.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
 namespace {

@@ -1,11 +1,11 @@
-#include "song_extraction.h"
+#include "player/disc/song_extraction.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
-#include "file_error.h"
-#include "lyric_escape.h"
+#include "platform/base/file_error.h"
+#include "player/disc/lyric_escape.h"
 
 namespace melodrix::disc {
 namespace fs = std::filesystem;

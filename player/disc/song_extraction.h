@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <span>
 
-#include "disc_image.h"
-#include "song_record.h"
+#include "player/disc/disc_image.h"
+#include "player/disc/song_record.h"
 
 namespace melodrix::disc {
 

@@ -1,11 +1,11 @@
-#include "song_extraction.h"
+#include "player/disc/song_extraction.h"
 
 #include <gtest/gtest.h>
 
-#include "file_error.h"
-#include "lyric_escape.h"
-#include "record_file.h"
-#include "test_folder.h"
+#include "platform/base/file_error.h"
+#include "player/disc/lyric_escape.h"
+#include "player/settings/record_file.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
 namespace {

@@ -1,10 +1,10 @@
-#include "song_grid_row.h"
+#include "player/disc/song_grid_row.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 
-#include "record_file.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::disc {
 using settings::trim;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "play_list_file.h"
-#include "song_record.h"
+#include "player/disc/play_list_file.h"
+#include "player/disc/song_record.h"
 
 namespace melodrix::disc {
 

@@ -1,9 +1,9 @@
-#include "song_index.h"
+#include "player/disc/song_index.h"
 
 #include <algorithm>
 
-#include "file_error.h"
-#include "record_file.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::disc {
 using namespace melodrix::settings;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "song_record.h"
+#include "player/disc/song_record.h"
 
 namespace melodrix::disc {
 

@@ -1,11 +1,11 @@
-#include "song_index.h"
+#include "player/disc/song_index.h"
 
 #include <gtest/gtest.h>
 
-#include "file_error.h"
-#include "record_file.h"
-#include "song_grid_row.h"
-#include "test_folder.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_grid_row.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
 namespace {

@@ -1,8 +1,8 @@
-#include "song_record.h"
+#include "player/disc/song_record.h"
 
 #include <algorithm>
 
-#include "record_file.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::disc {
 using namespace melodrix::settings;

@@ -1,8 +1,8 @@
-#include "file_copy.h"
+#include "player/files/file_copy.h"
 
 #include <system_error>
 
-#include "file_error.h"
+#include "platform/base/file_error.h"
 
 namespace melodrix::files {
 

@@ -1,4 +1,4 @@
-#include "file_pattern.h"
+#include "player/files/file_pattern.h"
 
 #include <cstddef>
 

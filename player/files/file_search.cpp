@@ -1,4 +1,4 @@
-#include "file_search.h"
+#include "player/files/file_search.h"
 
 namespace melodrix::files {
 

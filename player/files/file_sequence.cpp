@@ -1,4 +1,4 @@
-#include "file_sequence.h"
+#include "player/files/file_sequence.h"
 
 namespace melodrix::files {
 

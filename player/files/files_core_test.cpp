@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "file_copy.h"
-#include "file_error.h"
-#include "file_pattern.h"
-#include "file_search.h"
-#include "file_sequence.h"
-#include "play_list_folders.h"
-#include "test_folder.h"
-#include "working_copy.h"
+#include "player/files/file_copy.h"
+#include "platform/base/file_error.h"
+#include "player/files/file_pattern.h"
+#include "player/files/file_search.h"
+#include "player/files/file_sequence.h"
+#include "player/files/play_list_folders.h"
+#include "tests/support/test_folder.h"
+#include "player/files/working_copy.h"
 
 namespace melodrix::files {
 namespace {

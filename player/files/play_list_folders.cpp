@@ -1,10 +1,10 @@
-#include "play_list_folders.h"
+#include "player/files/play_list_folders.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "file_copy.h"
-#include "record_file.h"
+#include "player/files/file_copy.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::files {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "play_list_name.h"
+#include "player/files/play_list_name.h"
 
 namespace melodrix::files {
 

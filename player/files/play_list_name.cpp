@@ -1,4 +1,4 @@
-#include "play_list_name.h"
+#include "player/files/play_list_name.h"
 
 namespace melodrix::files {
 

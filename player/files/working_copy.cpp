@@ -1,8 +1,8 @@
-#include "working_copy.h"
+#include "player/files/working_copy.h"
 
 #include <algorithm>
 
-#include "file_copy.h"
+#include "player/files/file_copy.h"
 
 namespace melodrix::files {
 

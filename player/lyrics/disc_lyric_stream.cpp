@@ -1,4 +1,4 @@
-#include "disc_lyric_stream.h"
+#include "player/lyrics/disc_lyric_stream.h"
 
 namespace melodrix::lyrics {
 namespace {

@@ -1,10 +1,10 @@
-#include "disc_lyric_stream.h"
+#include "player/lyrics/disc_lyric_stream.h"
 
 #include <gtest/gtest.h>
 
-#include "disc_song_lyrics.h"
-#include "lyric_test_support.h"
-#include "midi_test_builder.h"
+#include "player/lyrics/disc_song_lyrics.h"
+#include "tests/support/lyric_test_support.h"
+#include "tests/support/midi_test_builder.h"
 
 namespace melodrix::lyrics {
 namespace {

@@ -1,8 +1,8 @@
-#include "disc_song_lyrics.h"
+#include "player/lyrics/disc_song_lyrics.h"
 
-#include "disc_lyric_stream.h"
-#include "file_bytes.h"
-#include "marker_reader.h"
+#include "player/lyrics/disc_lyric_stream.h"
+#include "player/lyrics/file_bytes.h"
+#include "player/lyrics/marker_reader.h"
 
 namespace melodrix::lyrics {
 

@@ -1,7 +1,7 @@
-#include "file_bytes.h"
+#include "player/lyrics/file_bytes.h"
 
-#include "file_error.h"
-#include "record_file.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::lyrics {
 

@@ -1,4 +1,4 @@
-#include "karaoke_extractor.h"
+#include "player/lyrics/karaoke_extractor.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lyric_event_table.h"
-#include "lyric_row_table.h"
-#include "midi_track_walk.h"
-#include "translation_table.h"
+#include "player/lyrics/lyric_event_table.h"
+#include "player/lyrics/lyric_row_table.h"
+#include "player/lyrics/midi_track_walk.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::lyrics {
 

@@ -1,9 +1,9 @@
-#include "karaoke_extractor.h"
+#include "player/lyrics/karaoke_extractor.h"
 
 #include <gtest/gtest.h>
 
-#include "lyric_test_support.h"
-#include "midi_test_builder.h"
+#include "tests/support/lyric_test_support.h"
+#include "tests/support/midi_test_builder.h"
 
 namespace melodrix::lyrics {
 namespace {

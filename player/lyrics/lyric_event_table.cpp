@@ -1,4 +1,4 @@
-#include "lyric_event_table.h"
+#include "player/lyrics/lyric_event_table.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "lyric_preview.h"
+#include "player/lyrics/lyric_preview.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "midi_track_walk.h"
-#include "translation_table.h"
+#include "player/lyrics/midi_track_walk.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::lyrics {
 

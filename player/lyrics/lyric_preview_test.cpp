@@ -1,8 +1,8 @@
-#include "lyric_preview.h"
+#include "player/lyrics/lyric_preview.h"
 
 #include <gtest/gtest.h>
 
-#include "midi_test_builder.h"
+#include "tests/support/midi_test_builder.h"
 
 namespace melodrix::lyrics {
 namespace {

@@ -1,4 +1,4 @@
-#include "lyric_row_table.h"
+#include "player/lyrics/lyric_row_table.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lyric_event_table.h"
+#include "player/lyrics/lyric_event_table.h"
 
 namespace melodrix::lyrics {
 

@@ -1,9 +1,9 @@
-#include "lyric_event_table.h"
-#include "lyric_row_table.h"
+#include "player/lyrics/lyric_event_table.h"
+#include "player/lyrics/lyric_row_table.h"
 
 #include <gtest/gtest.h>
 
-#include "lyric_test_support.h"
+#include "tests/support/lyric_test_support.h"
 
 namespace melodrix::lyrics {
 namespace {

@@ -1,4 +1,4 @@
-#include "marker_reader.h"
+#include "player/lyrics/marker_reader.h"
 
 namespace melodrix::lyrics {
 namespace {

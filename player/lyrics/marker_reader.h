@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "lyric_event_table.h"
-#include "lyric_row_table.h"
-#include "midi_track_walk.h"
+#include "player/lyrics/lyric_event_table.h"
+#include "player/lyrics/lyric_row_table.h"
+#include "player/lyrics/midi_track_walk.h"
 
 namespace melodrix::lyrics {
 

@@ -1,9 +1,9 @@
-#include "marker_reader.h"
+#include "player/lyrics/marker_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "lyric_test_support.h"
-#include "midi_test_builder.h"
+#include "tests/support/lyric_test_support.h"
+#include "tests/support/midi_test_builder.h"
 
 namespace melodrix::lyrics {
 namespace {

@@ -1,4 +1,4 @@
-#include "midi_track_walk.h"
+#include "player/lyrics/midi_track_walk.h"
 
 #include <algorithm>
 

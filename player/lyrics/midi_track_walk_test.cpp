@@ -1,11 +1,11 @@
-#include "midi_track_walk.h"
+#include "player/lyrics/midi_track_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "midi_test_builder.h"
+#include "tests/support/midi_test_builder.h"
 
 namespace melodrix::lyrics {
 namespace {

@@ -1,4 +1,4 @@
-#include "display_tick.h"
+#include "player/playback/display_tick.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lyric_event_table.h"
-#include "lyric_row_table.h"
-#include "lyric_screen.h"
-#include "row_layout.h"
+#include "player/lyrics/lyric_event_table.h"
+#include "player/lyrics/lyric_row_table.h"
+#include "player/playback/lyric_screen.h"
+#include "player/playback/row_layout.h"
 
 namespace melodrix::playback {
 

@@ -1,8 +1,8 @@
-#include "display_tick.h"
+#include "player/playback/display_tick.h"
 
 #include <gtest/gtest.h>
 
-#include "recording_screen.h"
+#include "tests/support/recording_screen.h"
 
 namespace melodrix::playback {
 namespace {

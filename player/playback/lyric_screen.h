@@ -6,16 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/rect.h"
+
 namespace melodrix::playback {
 
-// Screen rectangle in pixels; right and bottom are exclusive edges.
-struct Rect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+using melodrix::Rect;
 
 struct Point {
     std::int32_t x = 0;

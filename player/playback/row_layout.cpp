@@ -1,4 +1,4 @@
-#include "row_layout.h"
+#include "player/playback/row_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lyric_screen.h"
+#include "player/playback/lyric_screen.h"
 
 namespace melodrix::playback {
 

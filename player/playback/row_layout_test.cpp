@@ -1,8 +1,8 @@
-#include "row_layout.h"
+#include "player/playback/row_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "recording_screen.h"
+#include "tests/support/recording_screen.h"
 
 namespace melodrix::playback {
 namespace {

@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "player/settings/cp1251.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "record_file.h"
+#include "player/settings/record_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "file_error.h"
+#include "platform/base/file_error.h"
 
 namespace melodrix::settings {
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "record_file.h"
+#include "player/settings/record_file.h"
 
 #include <gtest/gtest.h>
 
-#include "file_error.h"
-#include "test_folder.h"
+#include "platform/base/file_error.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::settings {
 namespace {

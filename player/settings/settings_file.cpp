@@ -1,11 +1,11 @@
-#include "settings_file.h"
+#include "player/settings/settings_file.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "cp1251.h"
-#include "file_error.h"
-#include "record_file.h"
+#include "player/settings/cp1251.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::settings {
 namespace fs = std::filesystem;

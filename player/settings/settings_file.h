@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "settings_record.h"
-#include "translation_table.h"
+#include "player/settings/settings_record.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::settings {
 

@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "player/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "file_error.h"
-#include "record_file.h"
-#include "test_folder.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::settings {
 namespace {

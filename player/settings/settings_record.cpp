@@ -1,9 +1,9 @@
-#include "settings_record.h"
+#include "player/settings/settings_record.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "record_file.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::settings {
 namespace {

@@ -2,7 +2,7 @@
 // records, until it is killed.
 #include <cstdio>
 
-#include "settings_file.h"
+#include "player/settings/settings_file.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;

@@ -1,10 +1,10 @@
-#include "translation_table.h"
+#include "player/settings/translation_table.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "file_error.h"
-#include "record_file.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::settings {
 namespace fs = std::filesystem;

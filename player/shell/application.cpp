@@ -1,4 +1,4 @@
-#include "application.h"
+#include "player/shell/application.h"
 
 #include <functional>
 #include <string>
@@ -6,16 +6,16 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "file_error.h"
-#include "first_run_setup.h"
-#include "main_window.h"
-#include "panel_wiring.h"
-#include "single_instance.h"
-#include "start_decision.h"
-#include "start_folder_chooser.h"
-#include "system_media_device.h"
-#include "system_services.h"
-#include "system_video_player.h"
+#include "platform/base/file_error.h"
+#include "player/shell/first_run_setup.h"
+#include "player/window/main_window.h"
+#include "player/shell/panel_wiring.h"
+#include "platform/system/single_instance.h"
+#include "platform/system/start_decision.h"
+#include "player/shell/start_folder_chooser.h"
+#include "platform/media/system_media_device.h"
+#include "platform/system/system_services.h"
+#include "platform/video/system_video_player.h"
 
 namespace melodrix::shell {
 
@@ -90,13 +90,13 @@ void Application::openChooser() {
 }
 
 void Application::openMainWindow() {
-    PlaybackDevices devices;
+    window::PlaybackDevices devices;
     auto device = std::make_unique<media::SystemMediaDevice>(*m_synth);
     QObject::connect(device.get(), &media::MediaDevice::problem,
                      [this](const QString& message) { showDeviceProblem(message); });
     devices.MCI = std::move(device);
     devices.wMP = std::make_unique<video::SystemVideoPlayer>();
-    m_main = std::make_unique<MainWindow>(m_state, m_programData, std::move(devices));
+    m_main = std::make_unique<window::MainWindow>(m_state, m_programData, std::move(devices));
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
     m_main->Form_Load();

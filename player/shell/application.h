@@ -10,17 +10,20 @@
 
 #include <QApplication>
 
-#include "midi_synth.h"
-#include "shared_state.h"
+#include "platform/media/midi_synth.h"
+#include "player/window/shared_state.h"
 
 namespace melodrix::platform {
 class SingleInstance;
 }
 
+namespace melodrix::window {
+class MainWindow;
+}
+
 namespace melodrix::shell {
 
 class FirstRunSetup;
-class MainWindow;
 class StartFolderChooser;
 
 inline constexpr char kApplicationTitle[] = "MelodrixLG Video";
@@ -56,10 +59,10 @@ public:
     // Ends the program at once (status 0).
     void endProgram();
 
-    SharedState& state() { return m_state; }
+    window::SharedState& state() { return m_state; }
     FirstRunSetup* setupWindow() const { return m_setup.get(); }
     StartFolderChooser* chooser() const { return m_chooser.get(); }
-    MainWindow* mainWindow() const { return m_main.get(); }
+    window::MainWindow* mainWindow() const { return m_main.get(); }
     media::MidiSynth* synth() const { return m_synth.get(); }
 
 private:
@@ -70,14 +73,14 @@ private:
     std::filesystem::path m_programData;
     std::string m_instanceKey;
     media::MidiSynth::Options m_synthOptions;
-    SharedState m_state;
+    window::SharedState m_state;
     std::unique_ptr<platform::SingleInstance> m_instance;
     // Before the windows: the main window's media device borrows it.
     std::unique_ptr<media::MidiSynth> m_synth;
     bool m_problemShown = false;
     std::unique_ptr<FirstRunSetup> m_setup;
     std::unique_ptr<StartFolderChooser> m_chooser;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<window::MainWindow> m_main;
 };
 
 }  // namespace melodrix::shell

@@ -1,6 +1,6 @@
 // The application object with the real media device and video player: the synthesizer made
 // at the start and kept, the devices the main window holds, the device's problem shown once.
-#include "application.h"
+#include "player/shell/application.h"
 
 #include <cstring>
 
@@ -9,12 +9,12 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "main_window.h"
-#include "shell_test_support.h"
-#include "sound_font_finder.h"
-#include "start_folder_chooser.h"
-#include "system_media_device.h"
-#include "system_video_player.h"
+#include "player/window/main_window.h"
+#include "tests/support/window_test_support.h"
+#include "platform/media/sound_font_finder.h"
+#include "player/shell/start_folder_chooser.h"
+#include "platform/media/system_media_device.h"
+#include "platform/video/system_video_player.h"
 
 namespace melodrix::shell {
 namespace {
@@ -45,17 +45,17 @@ TEST(Application, MainWindowPlaysOnTheRealDevicesAndShowsAMissingSoundFontOnce) 
     const QByteArray previous = qgetenv("MELODRIX_SOUNDFONT");
     qputenv("MELODRIX_SOUNDFONT", "");
     TestFolder base;
-    createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
-                         testing::templatesFolder());
-    Application app(base.path(), testing::templatesFolder(), "melodrix-shell-test-devices",
-                    testing::kSilentSynth);
+    window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
+                         test_support::templatesFolder());
+    Application app(base.path(), test_support::templatesFolder(), "melodrix-shell-test-devices",
+                    test_support::kSilentSynth);
     ASSERT_TRUE(app.start());
     media::MidiSynth* synth = app.synth();
     ASSERT_NE(synth, nullptr);
     ASSERT_NE(app.chooser(), nullptr);
 
     QTest::mouseClick(app.chooser()->cmdButt1.widget(), Qt::LeftButton);
-    MainWindow* window = app.mainWindow();
+    window::MainWindow* window = app.mainWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(app.synth(), synth);
     EXPECT_NE(dynamic_cast<media::SystemMediaDevice*>(&window->MCI()), nullptr);

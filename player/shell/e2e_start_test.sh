@@ -8,7 +8,7 @@ program_folder=$1
 work=$(mktemp -d /tmp/melodrix-e2e.XXXXXX)
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-source "$(dirname "$0")/e2e_support.sh"
+source "$(dirname "$0")/../../tests/e2e_support.sh"
 install_program "$program_folder"
 
 "$work/program/Kantiqo" > "$work/program.log" 2>&1 &

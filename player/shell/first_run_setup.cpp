@@ -1,4 +1,4 @@
-#include "first_run_setup.h"
+#include "player/shell/first_run_setup.h"
 
 #include <system_error>
 
@@ -9,68 +9,21 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "cp1251.h"
-#include "decor.h"
-#include "file_error.h"
-#include "label_drag.h"
-#include "record_file.h"
-#include "settings_file.h"
-#include "settings_record.h"
-#include "song_index.h"
+#include "player/settings/cp1251.h"
+#include "player/window/decor.h"
+#include "platform/base/file_error.h"
+#include "player/window/label_drag.h"
+#include "player/window/user_data_folder.h"
+#include "player/window/window_placement.h"
+#include "player/settings/record_file.h"
+#include "player/settings/settings_file.h"
+#include "player/settings/settings_record.h"
+#include "player/disc/song_index.h"
+#include "player/window/slot_guard.h"
 
 namespace melodrix::shell {
 
 namespace fs = std::filesystem;
-
-void centreWindow(QWidget* window) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->geometry();
-    window->move(area.left() + (area.width() - window->width()) / 2,
-                 area.top() + (area.height() - window->height()) / 2);
-}
-
-void createUserDataFolder(const std::string& userDataFolder, const fs::path& programDataFolder) {
-    const fs::path folder(userDataFolder);
-    std::error_code ec0;
-    for (const fs::path& made : {folder, folder / "NewTxt", folder / "PlayLists"}) {
-        std::error_code ec;
-        fs::create_directories(made, ec);
-        if (ec) {
-            throw FileError(made, "cannot create the folder: " + ec.message());
-        }
-    }
-    // The order of the copies; the play lists, index and settings may come read-only from the
-    // delivery medium and are made writable, the translation tables keep what they have.
-    static const char* const kTemplates[] = {"NewpList.lst", "NewList.lst", "Param.prm",
-                                             "set.set", "setkar.set"};
-    for (int i = 0; i < 5; ++i) {
-        const fs::path from = programDataFolder / kTemplates[i];
-        const fs::path to = folder / kTemplates[i];
-        std::error_code ec;
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            throw FileError(from, "cannot copy the template: " + ec.message());
-        }
-        if (i < 3) {
-            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write,
-                            fs::perm_options::add, ec);
-        }
-    }
-    // The delivered index stores the folder its demo disc was built in; the demo disc as
-    // delivered in the program's data folder is the natural first start folder.
-    const fs::path demoDisc = programDataFolder / "demo" / "disc";
-    if (fs::is_regular_file(demoDisc / "rmidi.img", ec0)) {
-        std::string demoFolder = demoDisc.string();
-        demoFolder.push_back(static_cast<char>(fs::path::preferred_separator));
-        disc::SongIndexFile(folder / disc::kSongIndexFileName)
-            .writeDiscFolder(settings::utf8ToCp1251(demoFolder));
-    }
-    const settings::SettingsFile param(folder / settings::kParamFileName);
-    settings::SettingsRecord record = param.load();
-    record.dataFolder = settings::utf8ToCp1251(userDataFolder);
-    record.dataFolder.resize(settings::SettingsRecord::kDataFolderWidth, ' ');
-    param.saveUnconditionally(record, std::nullopt, 0);
-}
 
 FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFolder,
                              std::function<void()> openChooser, QWidget* parent)
@@ -82,7 +35,7 @@ FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFol
     setWindowTitle(QStringLiteral("Установка программы"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
-    m_drag = new LabelDrag(this, true, this);
+    m_drag = new window::LabelDrag(this, true, this);
 
     // LabelMove(4): the purple band behind the title.
     auto* band = new QLabel(this);
@@ -126,16 +79,16 @@ FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFol
         " stop:1 #8C929C); }"
         "QPushButton:pressed { color: #D01010; background: qlineargradient(x1:0, y1:0, x2:0,"
         " y2:1, stop:0 #B8BCC4, stop:0.5 #50545C, stop:1 #A8ACB4); }"));
-    connect(Command3, &QPushButton::clicked, this, &FirstRunSetup::Command3_Click);
+    connect(Command3, &QPushButton::clicked, this, window::guarded(this, &FirstRunSetup::Command3_Click));
 }
 
 void FirstRunSetup::open() {
-    centreWindow(this);
+    window::centreWindow(this);
     show();
 }
 
 void FirstRunSetup::Command3_Click() {
-    createUserDataFolder(m_userDataFolder, m_programData);
+    window::createUserDataFolder(m_userDataFolder, m_programData);
     close();
     if (m_openChooser) {
         m_openChooser();
@@ -144,7 +97,7 @@ void FirstRunSetup::Command3_Click() {
 
 void FirstRunSetup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    decor::paintBackdrop(painter, rect());
+    window::decor::paintBackdrop(painter, rect());
     painter.setRenderHint(QPainter::Antialiasing);
     // A few notes drifting along the staff lines.
     painter.setPen(Qt::NoPen);

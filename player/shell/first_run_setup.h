@@ -11,14 +11,13 @@
 
 class QPushButton;
 
+namespace melodrix::window {
+class LabelDrag;
+}
+
 namespace melodrix::shell {
 
-class LabelDrag;
 
-// The Continue steps without the window: folders, template copies (the first three made
-// writable), `dataFolder` in Param.prm. Throws melodrix::FileError when a step fails.
-void createUserDataFolder(const std::string& userDataFolder,
-                          const std::filesystem::path& programDataFolder);
 
 class FirstRunSetup : public QWidget {
     Q_OBJECT
@@ -43,10 +42,7 @@ private:
     std::string m_userDataFolder;
     std::filesystem::path m_programData;
     std::function<void()> m_openChooser;
-    LabelDrag* m_drag;
+    window::LabelDrag* m_drag;
 };
-
-// Centres a top-level window on its screen.
-void centreWindow(QWidget* window);
 
 }  // namespace melodrix::shell

@@ -1,4 +1,4 @@
-#include "first_run_setup.h"
+#include "player/shell/first_run_setup.h"
 
 #include <filesystem>
 
@@ -7,20 +7,20 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "application.h"
-#include "file_error.h"
-#include "main_window.h"
-#include "record_file.h"
-#include "settings_file.h"
-#include "shell_test_support.h"
-#include "song_index.h"
-#include "start_folder_chooser.h"
+#include "player/shell/application.h"
+#include "platform/base/file_error.h"
+#include "player/window/main_window.h"
+#include "player/settings/record_file.h"
+#include "player/settings/settings_file.h"
+#include "tests/support/window_test_support.h"
+#include "player/disc/song_index.h"
+#include "player/shell/start_folder_chooser.h"
 
 namespace melodrix::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::templatesFolder;
+using test_support::templatesFolder;
 
 TEST(FirstRunSetup, ContinueCreatesTheFolderCopiesTheTemplatesAndRecordsTheFolder) {
     testApplication();
@@ -77,7 +77,7 @@ TEST(FirstRunSetup, AMissingTemplateFailsAfterTheFolderExists) {
     fs::copy(templatesFolder(), program);
     fs::remove(program / "Param.prm");
     const std::string user = (home.path() / "Melodrix Video").string() + "/";
-    EXPECT_THROW(createUserDataFolder(user, program), FileError);
+    EXPECT_THROW(window::createUserDataFolder(user, program), FileError);
     EXPECT_TRUE(fs::is_directory(user));  // the next start goes to the chooser
 }
 
@@ -103,7 +103,7 @@ TEST(StartProcedure, OpensTheSetupOrTheChooserAsTheUserDataFolderExists) {
         TestFolder base;
         c.prepare(base.path());
         Application app(base.path(), templatesFolder(), "melodrix-shell-test-" + std::string(c.name),
-                        testing::kSilentSynth);
+                        test_support::kSilentSynth);
         if (c.setupExpected) {
             ASSERT_TRUE(app.start());
             ASSERT_NE(app.setupWindow(), nullptr);
@@ -126,9 +126,9 @@ TEST(StartProcedure, ASecondCopyEndsWithoutAWindow) {
     testApplication();
     TestFolder base;
     Application first(base.path(), templatesFolder(), "melodrix-shell-test-twice",
-                      testing::kSilentSynth);
+                      test_support::kSilentSynth);
     Application second(base.path(), templatesFolder(), "melodrix-shell-test-twice",
-                       testing::kSilentSynth);
+                       test_support::kSilentSynth);
     ASSERT_TRUE(first.start());
     EXPECT_FALSE(second.start());
     EXPECT_EQ(second.setupWindow(), nullptr);
@@ -136,7 +136,7 @@ TEST(StartProcedure, ASecondCopyEndsWithoutAWindow) {
     // A copy with a data home of its own (a test run beside the user's player) starts.
     TestFolder otherBase;
     Application elsewhere(otherBase.path(), templatesFolder(), "melodrix-shell-test-twice",
-                          testing::kSilentSynth);
+                          test_support::kSilentSynth);
     EXPECT_TRUE(elsewhere.start());
 }
 

@@ -1,20 +1,20 @@
-#include "panel_wiring.h"
+#include "player/shell/panel_wiring.h"
 
 #include <string>
 
-#include "backgrounds_panel.h"
-#include "control_playback.h"
-#include "disc_panel.h"
-#include "files_panel.h"
-#include "files_wiring.h"
-#include "karaoke_screen.h"
-#include "main_window.h"
-#include "playback_control.h"
-#include "shared_state.h"
+#include "player/backgrounds/backgrounds_panel.h"
+#include "player/sources/play_switches.h"
+#include "player/disc/ui/disc_panel.h"
+#include "player/files/ui/files_panel.h"
+#include "player/files/ui/files_wiring.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/window/main_window.h"
+#include "player/playback/ui/playback_control.h"
+#include "player/window/shared_state.h"
 
 namespace melodrix::shell {
 
-void attachPanels(MainWindow& window, SharedState& state) {
+void attachPanels(window::MainWindow& window, window::SharedState& state) {
     // The disc songs: grid, play lists, search, lyric text; the disc side of the source switch.
     auto* disc = new disc::DiscPanel(window, state);
     // The program's one settings save, which also stores the grid row of the list shown.
@@ -33,12 +33,13 @@ void attachPanels(MainWindow& window, SharedState& state) {
     control->nextClipStep = [backgrounds] { backgrounds->nextClipStep(); };
     disc->setPlayback(control);
     // The karaoke files: browser, search, play and sequencing, play-list folders; the karaoke
-    // side of the source switch. Its previews go through the disc panel's lyric text, so Save
-    // Lyric writes them as built; the twin switches and the search share the disc's flags.
+    // hook of the source switch. Its previews go through the disc panel's lyric text, so Save
+    // Lyric writes them as built.
     files::FilesPanel* files = files::attachFilesPanel(window, state);
-    files::connectFilePlayback(*files, *control);
-    files->shareFlags(disc->searchAbortFlag(), disc->switchUpdateFlag());
+    files->setPlayback(control);
     files->showLyricText = [disc](const std::string& text) { disc->showLyricText(text); };
+    // The four linked play switches of both sources.
+    new sources::PlaySwitches(window.panel(), state, &window);
 }
 
 }  // namespace melodrix::shell

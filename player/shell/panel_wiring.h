@@ -4,11 +4,13 @@
 // hooks.
 #pragma once
 
-namespace melodrix::shell {
-
+namespace melodrix::window {
 class MainWindow;
 struct SharedState;
+}  // namespace melodrix::window
 
-void attachPanels(MainWindow& window, SharedState& state);
+namespace melodrix::shell {
+
+void attachPanels(window::MainWindow& window, window::SharedState& state);
 
 }  // namespace melodrix::shell

@@ -1,4 +1,4 @@
-#include "start_folder_chooser.h"
+#include "player/shell/start_folder_chooser.h"
 
 #include <system_error>
 
@@ -6,13 +6,16 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "cp1251.h"
-#include "decor.h"
-#include "first_run_setup.h"
-#include "folder_lists.h"
-#include "label_drag.h"
-#include "song_index.h"
-#include "translation_table.h"
+#include "player/settings/cp1251.h"
+#include "player/window/decor.h"
+#include "player/shell/first_run_setup.h"
+#include "platform/grid/folder_lists.h"
+#include "player/window/label_drag.h"
+#include "player/window/window_placement.h"
+#include "player/disc/song_index.h"
+#include "player/settings/translation_table.h"
+#include "player/disc/disc_image.h"
+#include "player/window/slot_guard.h"
 
 namespace melodrix::shell {
 
@@ -48,7 +51,7 @@ const QColor StartFolderChooser::kRed{255, 0, 0};
 const QString StartFolderChooser::kDiscFound = QStringLiteral("Воспроизведение LG-диска возможно");
 const QString StartFolderChooser::kNoDisc = QStringLiteral("Даная папка не содержит LG-файла");
 
-StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()> openMainWindow,
+StartFolderChooser::StartFolderChooser(window::SharedState& state, std::function<void()> openMainWindow,
                                        std::function<void()> endProgram, QWidget* parent)
     : QWidget(parent),
       m_state(state),
@@ -58,8 +61,8 @@ StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()>
     setWindowTitle(QStringLiteral("Melodrix"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(decor::listStyleSheet());
-    m_drag = new LabelDrag(this, true, this);
+    setStyleSheet(window::decor::listStyleSheet());
+    m_drag = new window::LabelDrag(this, true, this);
 
     for (int i : {0, 1}) {
         auto* title = new QLabel(QStringLiteral("Melodrix"), this);
@@ -95,21 +98,21 @@ StartFolderChooser::StartFolderChooser(SharedState& state, std::function<void()>
     File1 = new grid::FileList(this);
     File1->setGeometry(kWidth + 100, 0, 100, 60);
 
-    cmdButt1 = createPushButton(this);
+    cmdButt1 = window::createPushButton(this);
     cmdButt1.setCaption(QStringLiteral("OK"));
     cmdButt1.widget()->move(34, 248);
-    cmdButt2 = createPushButton(this);
+    cmdButt2 = window::createPushButton(this);
     cmdButt2.setCaption(QStringLiteral("End Program"));
     cmdButt2.widget()->move(kWidth - 34 - 79, 248);
 
-    connect(Dir1, &grid::FolderList::Change, this, &StartFolderChooser::Dir1_Change);
-    connect(Drive1, &grid::DriveList::Change, this, &StartFolderChooser::Drive1_Change);
-    cmdButt1.onClick([this] { cmdButt1_Click(); });
-    cmdButt2.onClick([this] { cmdButt2_Click(); });
+    connect(Dir1, &grid::FolderList::Change, this, window::guarded(this, &StartFolderChooser::Dir1_Change));
+    connect(Drive1, &grid::DriveList::Change, this, window::guarded(this, &StartFolderChooser::Drive1_Change));
+    cmdButt1.onClick(window::guarded([this] { cmdButt1_Click(); }));
+    cmdButt2.onClick(window::guarded([this] { cmdButt2_Click(); }));
 }
 
 void StartFolderChooser::open() {
-    File1->setPattern(QStringLiteral("rmidi.img"));
+    File1->setPattern(QString::fromUtf8(disc::kDiscImageFileName));
     const std::string discFolder =
         settings::cp1251ToUtf8(songIndex(m_state.userDataFolder).discFolder());
     m_state.currentFolder =
@@ -118,7 +121,7 @@ void StartFolderChooser::open() {
     Drive1->setDrive(current);
     Dir1->setPath(current);
     File1->setPath(current);
-    centreWindow(this);
+    window::centreWindow(this);
     show();
 }
 
@@ -137,10 +140,8 @@ void StartFolderChooser::Dir1_Change() {
     }
     m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
     // The image's name is matched without regard to letter case.
-    const auto image = settings::findFileNoCase(m_state.currentFolder, "rmidi.img");
-    std::error_code ec;
-    const auto length = image ? fs::file_size(*image, ec) : 0;
-    showStatus(image && !ec && length > 0);
+    const auto image = settings::findFileNoCase(m_state.currentFolder, disc::kDiscImageFileName);
+    showStatus(image && disc::isUsableDiscImage(*image));
 }
 
 void StartFolderChooser::Drive1_Change() {
@@ -164,7 +165,7 @@ void StartFolderChooser::Drive1_Change() {
 void StartFolderChooser::cmdButt1_Click() {
     // Accepted whatever the status line says.
     m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
-    m_state.discImagePath = m_state.currentFolder + "rmidi.img";
+    m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
     songIndex(m_state.userDataFolder)
         .writeDiscFolder(settings::utf8ToCp1251(m_state.currentFolder));
     m_state.discFolder = m_state.currentFolder;
@@ -183,7 +184,7 @@ void StartFolderChooser::cmdButt2_Click() {
 
 void StartFolderChooser::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    decor::paintBackdrop(painter, rect());
+    window::decor::paintBackdrop(painter, rect());
 }
 
 }  // namespace melodrix::shell

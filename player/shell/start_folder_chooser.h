@@ -8,8 +8,8 @@
 
 #include <QWidget>
 
-#include "control_factory.h"
-#include "shared_state.h"
+#include "player/window/control_factory.h"
+#include "player/window/shared_state.h"
 
 class QLabel;
 
@@ -19,9 +19,13 @@ class FileList;
 class FolderList;
 }  // namespace melodrix::grid
 
+namespace melodrix::window {
+class LabelDrag;
+}
+
 namespace melodrix::shell {
 
-class LabelDrag;
+
 
 class StartFolderChooser : public QWidget {
     Q_OBJECT
@@ -35,7 +39,7 @@ public:
     static const QString kNoDisc;
 
     // `openMainWindow` runs after OK; `endProgram` on "End Program".
-    StartFolderChooser(SharedState& state, std::function<void()> openMainWindow,
+    StartFolderChooser(window::SharedState& state, std::function<void()> openMainWindow,
                        std::function<void()> endProgram, QWidget* parent = nullptr);
 
     // Reads the stored disc folder, picks the start folder, points the lists at it, centres
@@ -51,8 +55,8 @@ public:
     grid::DriveList* Drive1;
     grid::FolderList* Dir1;
     grid::FileList* File1;
-    ButtonHandle cmdButt1;
-    ButtonHandle cmdButt2;
+    window::ButtonHandle cmdButt1;
+    window::ButtonHandle cmdButt2;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,10 +64,10 @@ protected:
 private:
     void showStatus(bool discFound);
 
-    SharedState& m_state;
+    window::SharedState& m_state;
     std::function<void()> m_openMainWindow;
     std::function<void()> m_endProgram;
-    LabelDrag* m_drag;
+    window::LabelDrag* m_drag;
     bool m_inDriveFallback = false;
 };
 

@@ -1,4 +1,4 @@
-#include "start_folder_chooser.h"
+#include "player/shell/start_folder_chooser.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QTest>
 
-#include "folder_lists.h"
-#include "shell_test_support.h"
-#include "song_index.h"
+#include "platform/grid/folder_lists.h"
+#include "tests/support/window_test_support.h"
+#include "player/disc/song_index.h"
 
 namespace melodrix::shell {
 namespace {
@@ -43,14 +43,14 @@ disc::SongIndexFile songIndex(const std::string& userDataFolder) {
 
 struct Fixture {
     TestFolder home;
-    SharedState state;
+    window::SharedState state;
     bool mainOpened = false;
     bool ended = false;
     std::unique_ptr<StartFolderChooser> chooser;
 
     Fixture() {
         testApplication();
-        state.userDataFolder = testing::makeUserDataFolder(home);
+        state.userDataFolder = test_support::makeUserDataFolder(home);
         chooser = std::make_unique<StartFolderChooser>(
             state, [this] { mainOpened = true; }, [this] { ended = true; });
     }
@@ -115,7 +115,7 @@ TEST(StartFolderChooser, OkStoresTheFolderWithTheSeparatorAndIsTheNextStartFolde
         // The next start opens on it (the root holds files on every machine we run on only
         // sometimes, so the check is for the disc folder).
         if (!root) {
-            SharedState next;
+            window::SharedState next;
             next.userDataFolder = f.state.userDataFolder;
             StartFolderChooser again(next, {}, {});
             again.open();

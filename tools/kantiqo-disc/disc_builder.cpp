@@ -1,13 +1,13 @@
-#include "disc_builder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
 
-#include "lyric_escape.h"
-#include "record_file.h"
-#include "song_index.h"
+#include "player/disc/lyric_escape.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_index.h"
 
 namespace melodrix::discbuilder {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "midi_writer.h"
-#include "song_record.h"
-#include "translation_table.h"
+#include "tools/kantiqo-disc/midi_writer.h"
+#include "player/disc/song_record.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::discbuilder {
 

@@ -1,13 +1,13 @@
-#include "disc_builder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
 
 #include <gtest/gtest.h>
 
-#include "disc_image.h"
-#include "record_file.h"
-#include "song_extraction.h"
-#include "song_index.h"
-#include "song_source.h"
-#include "test_folder.h"
+#include "player/disc/disc_image.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_extraction.h"
+#include "player/disc/song_index.h"
+#include "tools/kantiqo-disc/song_source.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::discbuilder {
 namespace {

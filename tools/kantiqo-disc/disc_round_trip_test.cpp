@@ -5,15 +5,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "disc_builder.h"
-#include "disc_image.h"
-#include "cp1251.h"
-#include "disc_song_start.h"
-#include "karaoke_extractor.h"
-#include "record_file.h"
-#include "song_index.h"
-#include "song_input.h"
-#include "test_folder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
+#include "player/disc/disc_image.h"
+#include "player/settings/cp1251.h"
+#include "player/disc/disc_song_start.h"
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_index.h"
+#include "tools/kantiqo-disc/song_input.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::discbuilder {
 namespace {

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "cp1251.h"
-#include "disc_builder.h"
-#include "disc_image.h"
-#include "file_error.h"
-#include "record_file.h"
-#include "song_index.h"
-#include "song_input.h"
-#include "song_source.h"
-#include "translation_table.h"
+#include "player/settings/cp1251.h"
+#include "tools/kantiqo-disc/disc_builder.h"
+#include "player/disc/disc_image.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_index.h"
+#include "tools/kantiqo-disc/song_input.h"
+#include "tools/kantiqo-disc/song_source.h"
+#include "player/settings/translation_table.h"
 
 namespace fs = std::filesystem;
 using namespace melodrix;

@@ -1,4 +1,4 @@
-#include "midi_writer.h"
+#include "tools/kantiqo-disc/midi_writer.h"
 
 #include <algorithm>
 #include <cmath>

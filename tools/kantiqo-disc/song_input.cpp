@@ -1,13 +1,13 @@
-#include "song_input.h"
+#include "tools/kantiqo-disc/song_input.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "cp1251.h"
-#include "karaoke_extractor.h"
-#include "midi_track_walk.h"
-#include "file_error.h"
-#include "record_file.h"
+#include "player/settings/cp1251.h"
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/lyrics/midi_track_walk.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::discbuilder {
 namespace fs = std::filesystem;

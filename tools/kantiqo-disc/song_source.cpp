@@ -1,10 +1,10 @@
-#include "song_source.h"
+#include "tools/kantiqo-disc/song_source.h"
 
 #include <cctype>
 #include <charconv>
 #include <sstream>
 
-#include "cp1251.h"
+#include "player/settings/cp1251.h"
 
 namespace melodrix::discbuilder {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "midi_writer.h"
+#include "tools/kantiqo-disc/midi_writer.h"
 
 namespace melodrix::discbuilder {
 

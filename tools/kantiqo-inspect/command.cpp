@@ -1,9 +1,9 @@
-#include "command.h"
+#include "tools/kantiqo-inspect/command.h"
 
 #include <filesystem>
 
-#include "file_error.h"
-#include "record_file.h"
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::inspect {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "command.h"
-#include "file_error.h"
-#include "midi_test_builder.h"  // from player/lyrics
-#include "test_folder.h"
+#include "tools/kantiqo-inspect/command.h"
+#include "platform/base/file_error.h"
+#include "tests/support/midi_test_builder.h"  // from player/lyrics
+#include "tests/support/test_folder.h"
 
 namespace melodrix::inspect {
 namespace {

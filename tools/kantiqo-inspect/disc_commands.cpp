@@ -4,15 +4,15 @@
 #include <charconv>
 #include <filesystem>
 
-#include "command.h"
-#include "disc_image.h"
-#include "disc_song_start.h"
-#include "file_error.h"
-#include "json_value.h"
-#include "lyric_json.h"
-#include "lyric_text.h"
-#include "song_index.h"
-#include "translation_table.h"
+#include "tools/kantiqo-inspect/command.h"
+#include "player/disc/disc_image.h"
+#include "player/disc/disc_song_start.h"
+#include "platform/base/file_error.h"
+#include "tools/kantiqo-inspect/json_value.h"
+#include "tools/kantiqo-inspect/lyric_json.h"
+#include "player/disc/lyric_text.h"
+#include "player/disc/song_index.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::inspect {
 namespace {

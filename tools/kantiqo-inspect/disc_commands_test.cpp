@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "disc_builder.h"
-#include "disc_image.h"
-#include "record_file.h"
-#include "song_extraction.h"
-#include "song_index.h"
-#include "test_folder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
+#include "player/disc/disc_image.h"
+#include "player/settings/record_file.h"
+#include "player/disc/song_extraction.h"
+#include "player/disc/song_index.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::inspect {
 namespace {

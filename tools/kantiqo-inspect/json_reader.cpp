@@ -1,8 +1,8 @@
-#include "json_reader.h"
+#include "tools/kantiqo-inspect/json_reader.h"
 
 #include <cstdlib>
 
-#include "cp1251.h"
+#include "player/settings/cp1251.h"
 
 namespace melodrix::inspect {
 

@@ -1,6 +1,6 @@
-#include "lyric_json.h"
+#include "tools/kantiqo-inspect/lyric_json.h"
 
-#include "cp1251.h"
+#include "player/settings/cp1251.h"
 
 namespace melodrix::inspect {
 

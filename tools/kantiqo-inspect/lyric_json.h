@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "disc_song_lyrics.h"
-#include "json_value.h"
-#include "lyric_event_table.h"
-#include "lyric_row_table.h"
+#include "player/lyrics/disc_song_lyrics.h"
+#include "tools/kantiqo-inspect/json_value.h"
+#include "player/lyrics/lyric_event_table.h"
+#include "player/lyrics/lyric_row_table.h"
 
 namespace melodrix::inspect {
 

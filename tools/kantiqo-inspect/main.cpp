@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "command.h"
+#include "tools/kantiqo-inspect/command.h"
 #ifdef MELODRIX_INSPECT_PLAY
-#include "inspect_play.h"
+#include "platform/media/inspect_play.h"
 #endif
 
 namespace melodrix::inspect {

@@ -6,12 +6,12 @@
 #include <limits>
 #include <sstream>
 
-#include "command.h"
-#include "cp1251.h"
-#include "display_tick.h"
-#include "json_reader.h"
-#include "json_value.h"
-#include "row_layout.h"
+#include "tools/kantiqo-inspect/command.h"
+#include "player/settings/cp1251.h"
+#include "player/playback/display_tick.h"
+#include "tools/kantiqo-inspect/json_reader.h"
+#include "tools/kantiqo-inspect/json_value.h"
+#include "player/playback/row_layout.h"
 
 namespace melodrix::inspect {
 namespace {

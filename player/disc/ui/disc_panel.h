@@ -1,0 +1,131 @@
+// The disc source's panels on the settings panel: the song grid and its highlight, the disc play
+// lists and the source switch, the search by title and by text, the play of a grid row, the
+// sequencing down the grid, and the lyric text panel with its saving. The data rules are the
+// disc core's; playback itself is the PlaybackControl's.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "player/disc/disc_song_start.h"
+#include "player/disc/play_list_file.h"
+#include "player/disc/song_grid_row.h"
+#include "player/sources/source_dialogs.h"
+
+class QElapsedTimer;
+
+namespace melodrix::window {
+class MainWindow;
+class SettingsPanel;
+struct SharedState;
+}  // namespace melodrix::window
+
+namespace melodrix::sources {
+class SongPlayback;
+}
+
+namespace melodrix::disc {
+
+inline constexpr char kAllSongsEntry[] = "Все песни диска";
+// How often a text search shows the song it has reached (title line and lyric box), in ms.
+inline constexpr int kSearchProgressMs = 100;
+
+class DiscPanel : public QObject {
+    Q_OBJECT
+public:
+    // Connects to the controls of the window's settings panel and fills the window's
+    // loadPlayListNames and prepareDiscSource hooks.
+    DiscPanel(window::MainWindow& window, window::SharedState& state);
+    ~DiscPanel() override;
+
+    // The control that starts songs; without one a chosen song is prepared but not played.
+    void setPlayback(sources::SongPlayback* playback);
+    // Where new play-list entries take their stamps from (tests give a fixed clock).
+    void setEntryClock(std::unique_ptr<EntryClock> clock);
+
+    // Message boxes (Russian texts, No preselected on questions); tests replace them.
+    sources::Ask ask;
+    sources::Tell tell;
+
+    // The program's settings save: the record and, when a list is chosen in lstPlayList, the
+    // grid's current row as that position's remembered row. Nothing while the busy flag is set.
+    void saveSettings();
+    void saveSettingsUnconditionally();
+
+    // Song grid.
+    void loadAllSongs();
+    void highlight(int row);
+    void restoreRememberedRow();
+    void Grid_LeaveCell();
+    void Grid_SelChange();
+    void Grid_Click();
+    void Grid_DblClick();
+
+    // Play lists and the source switch.
+    int loadPlayListNames();
+    void lstPlayList_Click();
+    void loadPlayList();
+    void cmdAddLyric_Click();
+    void cmdDelLyric_Click();
+    void lstPLEdit_Click();
+    // The disc source was chosen: false when it turned the switch to the karaoke-file source
+    // itself (no disc image here or in the index's disc folder).
+    bool prepareDiscSource();
+
+    // Search.
+    void cmdFind_Click();
+    void chkFind_Click();
+
+    // Play and sequencing.
+    void cmdPlay_Click();
+    void playSelectedSong();
+    void nextSongStep();
+    void endSequence();
+
+    // Lyric text panel: the text as built (cp1251), shown in txbLyric with CR LF as one line
+    // break. Saving writes it unchanged unless the user edited the box.
+    void fillLyricPanel();
+    void showLyricText(std::string text);
+    const std::string& lyricText() const { return m_lyricText; }
+    void cmdSaveLyric_Click();
+
+    // The song grid row `row` as the disc core reads it (cp1251 cells).
+    GridRow gridRow(int row) const;
+    // The song being played (its tables stay with it until the next one).
+    const std::optional<PreparedDiscSong>& currentSong() const { return m_song; }
+
+private:
+    window::SettingsPanel& panel() const;
+    std::filesystem::path userFile(const char* name) const;
+    std::optional<int> selectedList() const;
+    void connectControls();
+    void fillGrid(const std::vector<GridRow>& rows);
+    // Colours the cells (row, 0) and (row, 1); the grid's own colours when `marked` is false.
+    void colourRow(int row, bool marked);
+    std::string panelTextOf(int row, const DiscImage* image) const;
+    void searchFinish();
+    bool searchPoll(QElapsedTimer& sinceShown);
+    void showSearchProgress();
+
+    window::MainWindow& m_window;
+    window::SharedState& m_state;
+    sources::SongPlayback* m_playback = nullptr;
+    std::unique_ptr<EntryClock> m_clock;
+    int m_gridGuard = 0;
+    std::string m_lyricText;
+    QString m_shownText;
+    std::optional<PreparedDiscSong> m_song;
+};
+
+// How txbLyric shows a panel text (cp1251): a CR LF is one line break and an extra LF right
+// after it adds none, as a system edit box shows it.
+QString lyricBoxText(const std::string& panelText);
+// The pattern and subjects of a search: upper case (Cyrillic included), spaces trimmed.
+QString searchKey(const QString& text);
+
+}  // namespace melodrix::disc

@@ -1,0 +1,436 @@
+#include "player/files/ui/files_panel.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "player/settings/cp1251.h"
+#include "player/lyrics/file_bytes.h"
+#include "player/files/file_copy.h"
+#include "platform/base/file_error.h"
+#include "player/files/file_pattern.h"
+#include "player/files/file_search.h"
+#include "player/files/file_sequence.h"
+#include "platform/grid/folder_lists.h"
+#include "player/lyrics/lyric_preview.h"
+#include "player/files/play_list_folders.h"
+#include "player/sources/song_playback.h"
+#include "player/sources/source_texts.h"
+#include "player/window/settings_panel.h"
+#include "player/window/shared_state.h"
+#include "player/files/working_copy.h"
+#include "player/disc/disc_image.h"
+#include "player/window/slot_guard.h"
+
+namespace melodrix::files {
+
+namespace fs = std::filesystem;
+using window::PlayState;
+
+namespace {
+
+const QString kFindCaption = QString::fromUtf8(sources::kFindCaption);
+const QString kAbortCaption = QString::fromUtf8(sources::kAbortFindCaption);
+const QString kNotFound = QString::fromUtf8(sources::kSongNotFound);
+const QString kOverwriteTitle = QStringLiteral("Выбранная песни уже есть в выбранном каталоге.");
+const QString kOverwrite = QStringLiteral("Перезаписать?");
+const QString kDeleteTitle = QString::fromUtf8(sources::kDeleteTitle);
+const QString kDelete = QString::fromUtf8(sources::kDeleteQuestion);
+
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdString());
+}
+
+QString nameRefusal(NameProblem problem) {
+    QString why;
+    switch (problem) {
+    case NameProblem::Separator:
+        why = QStringLiteral("в нём не может быть знаков «/» и «\\»");
+        break;
+    case NameProblem::Traversal:
+        why = QStringLiteral("в нём не может быть «..»");
+        break;
+    case NameProblem::ControlCharacter:
+        why = QStringLiteral("в нём не может быть управляющих символов");
+        break;
+    case NameProblem::OnlyDotsOrSpaces:
+        why = QStringLiteral("оно не может состоять только из точек и пробелов");
+        break;
+    case NameProblem::None:
+        break;
+    }
+    return QStringLiteral("Недопустимое имя плей-листа: %1.").arg(why);
+}
+
+QString copyFailure(const QString& what, const FileError& error) {
+    return QStringLiteral("%1\n%2\n%3")
+        .arg(what, QString::fromStdString(error.path().string()),
+             QString::fromStdString(error.reason()));
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    if (!path.empty()) {
+        fs::remove(fs::path(path), ignored);
+    }
+}
+
+}  // namespace
+
+FilesPanel::FilesPanel(window::SettingsPanel& panel, window::SharedState& state, QObject* parent)
+    : QObject(parent), m_panel(panel), m_state(state) {
+    ask = sources::questionBox(&m_panel);
+    tell = sources::messageBox(&m_panel);
+    showLyricText = [this](const std::string& text) {
+        QString shown = QString::fromStdString(settings::cp1251ToUtf8(text));
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_panel.txbLyric->setPlainText(shown);
+    };
+    connectControls();
+}
+
+void FilesPanel::setPlayback(sources::SongPlayback* playback) {
+    m_playback = playback;
+    if (m_playback) {
+        m_playback->setSequencing(sources::Source::KaraokeFiles, [this] { nextKarFile(); });
+    }
+}
+
+void FilesPanel::connectControls() {
+    window::SettingsPanel& p = m_panel;
+    connect(p.Drive1, &grid::DriveList::Change, this, window::guarded(this, &FilesPanel::Drive1_Change));
+    connect(p.Dir1, &grid::FolderList::Change, this, window::guarded(this, &FilesPanel::Dir1_Change));
+    connect(p.File1, &grid::FileList::Click, this, window::guarded(this, &FilesPanel::File1_Click));
+    connect(p.File1, &grid::FileList::DblClick, this, window::guarded(this, &FilesPanel::cmdPlayKarFile_Click));
+    p.Check3.onClick(window::guarded([this] { Check3_Click(); }));
+    p.Check4.onClick(window::guarded([this] { Check4_Click(); }));
+    p.chkFindKar.onClick(window::guarded([this] { chkFindKar_Click(); }));
+    // The search button stays down while the search runs; releasing it aborts.
+    p.cmdFindKar.setRadio(true);
+    p.cmdFindKar.onClick(window::guarded([this] { cmdFindKar_Click(); }));
+
+    p.cmdPlayKarFile.widget()->setToolTip(QStringLiteral("Воспроизведение"));
+    p.cmdPlayKarFile.onClick(window::guarded([this] { cmdPlayKarFile_Click(); }));
+
+    p.cmdAddLyric[0].widget()->setToolTip(QString::fromUtf8(sources::kAddToPlayListTip));
+    p.cmdAddLyric[0].onClick(window::guarded([this] { cmdAddLyric_Click(); }));
+    p.cmdDelLyric[0].widget()->setToolTip(QString::fromUtf8(sources::kDeleteFromPlayListTip));
+    p.cmdDelLyric[0].onClick(window::guarded([this] { cmdDelLyric_Click(); }));
+    p.txtNewPLKar->setToolTip(QString::fromUtf8(sources::kNewPlayListTip));
+    connect(p.lstPLKar, &QListWidget::itemClicked, this, window::guarded([this] { lstPLKar_Click(); }));
+    connect(p.lstPLKar, &QListWidget::currentRowChanged, this, window::guarded([this](int row) {
+        if (row >= 0) {
+            lstPLKar_Click();
+        }
+    }));
+    connect(p.txtNewPLKar, &QLineEdit::textChanged, this, window::guarded([this] { txtNewPLKar_Change(); }));
+}
+
+std::string FilesPanel::playListRoot() const {
+    return m_state.userDataFolder + kPlayListsFolder;
+}
+
+bool FilesPanel::showFolder(const QString& folder) {
+    window::SettingsPanel& p = m_panel;
+    // Choosing the drive from here must not wander to its root first: Dir1 follows at once.
+    m_showingFolder = true;
+    p.Drive1->setDrive(folder);
+    m_showingFolder = false;
+    if (!p.Dir1->setPath(folder)) {
+        return false;
+    }
+    return p.File1->setPath(folder);
+}
+
+// ---- Browser ---------------------------------------------------------------------------------
+
+void FilesPanel::Drive1_Change() {
+    if (m_showingFolder) {
+        return;
+    }
+    // A drive without a readable medium leaves the browser where it was.
+    if (!m_panel.Dir1->setPath(m_panel.Drive1->drive())) {
+        showFolder(QString::fromStdString(m_state.currentFolder));
+    }
+}
+
+void FilesPanel::Dir1_Change() {
+    window::SettingsPanel& p = m_panel;
+    showLyricText({});
+    p.File1->setPath(p.Dir1->path());
+    File1_Click();
+    m_state.currentFolder = grid::withSeparator(p.Dir1->path()).toStdString();
+    m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
+}
+
+void FilesPanel::File1_Click() {
+    window::SettingsPanel& p = m_panel;
+    p.lbTxtLyric->clear();
+    if (p.File1->listIndex() < 0) {
+        return;
+    }
+    p.lbTxtLyric->setText(p.File1->fileName());
+    showLyricText({});
+    p.txbLyric->repaint();
+    // The preview is a courtesy: an unreadable file reads as empty and a strange one gives
+    // what the preview could make of it.
+    const fs::path file = toPath(grid::withSeparator(p.Dir1->path()) + p.File1->fileName());
+    showLyricText(lyrics::previewKaraokeLyrics(lyrics::readFileOrEmpty(file), m_state.table).text);
+    m_state.previousFolder = grid::withSeparator(p.File1->path()).toStdString();
+}
+
+void FilesPanel::Check3_Click() {
+    showFolder(QString::fromStdString(playListRoot()));
+}
+
+void FilesPanel::Check4_Click() {
+    showFolder(QString::fromStdString(m_state.previousFolder));
+}
+
+void FilesPanel::chkFindKar_Click() {
+    // Searching the words wants the words panel in view.
+    if (!m_panel.cmdRight[0].value()) {
+        m_panel.cmdRight[0].setValue(true);
+    }
+}
+
+void FilesPanel::cmdFindKar_Click() {
+    window::SettingsPanel& p = m_panel;
+    grid::FileList* list = p.File1;
+    if (!p.cmdFindKar.value()) {
+        p.cmdFindKar.setCaption(kFindCaption);
+        m_state.searchAbort = true;
+        return;
+    }
+    if (m_state.busy || list->listCount() == 0) {
+        return;
+    }
+    if (list->listIndex() < 0) {
+        list->setListIndex(0);
+    }
+    const int selected = list->listIndex();
+    const QString pattern = p.txtFindKar->text().trimmed().toUpper();
+    if (pattern.isEmpty()) {
+        p.cmdFindKar.setValue(false);
+        return;
+    }
+    m_state.busy = true;
+    m_state.searchAbort = false;
+    p.cmdFindKar.setCaption(kAbortCaption);
+
+    const bool byText = p.chkFindKar.value();
+    const auto test = [&](int i) {
+        // Events let in by the poll may have changed the list under the search.
+        if (i >= list->listCount()) {
+            return false;
+        }
+        if (byText) {
+            list->setListIndex(i);
+            return p.txbLyric->toPlainText().trimmed().toUpper().contains(pattern);
+        }
+        if (!list->item(i)->text().toUpper().contains(pattern)) {
+            return false;
+        }
+        list->setListIndex(i);
+        return true;
+    };
+    const auto pollAborted = [this] {
+        QCoreApplication::processEvents();
+        return m_state.searchAbort;
+    };
+    const SearchResult result =
+        searchFileList(list->listCount(), selected, test, pollAborted);
+    if (result.outcome == SearchOutcome::NotFound) {
+        tell(kNotFound);
+        if (!byText) {
+            m_state.busy = false;
+            p.cmdFindKar.setValue(false);
+            return;
+        }
+    }
+    // An aborted search finishes too: a busy flag left set would lock every panel.
+    p.cmdFindKar.setValue(false);
+    m_state.searchAbort = false;
+    m_state.busy = false;
+}
+
+void FilesPanel::showKaraokeSource() {
+    showLyricText({});
+    File1_Click();
+}
+
+// ---- Play and sequencing ---------------------------------------------------------------------
+
+void FilesPanel::cmdPlayKarFile_Click() {
+    window::SettingsPanel& p = m_panel;
+    if (p.File1->listIndex() < 0) {
+        return;
+    }
+    const std::string source =
+        (grid::withSeparator(p.Dir1->path()) + p.File1->fileName()).toStdString();
+    const std::string copy = workingCopyPath(m_state.userDataFolder, source);
+    // The working copy itself is refused before anything is deleted: it would be destroyed.
+    if (isWorkingCopy(copy, source) ||
+        !matchesFilePattern(p.File1->fileName().toStdString(), kKaraokeFilePattern)) {
+        m_state.playState = PlayState::Stop;
+        return;
+    }
+    removeQuietly(m_state.mediaFilePath);
+    m_state.playState = PlayState::Play;
+    m_state.mediaFilePath = copy;
+    try {
+        copyFileReplacing(fs::path(source), fs::path(copy));
+    } catch (const FileError& error) {
+        endSequence();
+        tell(copyFailure(QStringLiteral("Не удалось подготовить песню к воспроизведению:"), error));
+        return;
+    }
+    if (hasLyricTimeline(copy)) {
+        // The words come from the copy, as the media device plays it.
+        m_lyrics = lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)),
+                                                m_state.table);
+        if (m_playback) {
+            m_playback->layOutRows(m_lyrics.longest);
+        }
+    } else {
+        m_lyrics = {};
+    }
+    if (!m_playback) {
+        m_state.playState = PlayState::Stop;
+        return;
+    }
+    m_playback->startPlayback(&m_lyrics.events, &m_lyrics.rows);
+}
+
+void FilesPanel::nextKarFile() {
+    window::SettingsPanel& p = m_panel;
+    if (m_state.playState != PlayState::Wait) {
+        return;
+    }
+    const auto next = nextFileIndex(p.File1->listIndex(), p.File1->listCount(),
+                                    p.chAutoPlayKar.value(), p.chCiklPlayKar.value());
+    if (!next) {
+        endSequence();
+        return;
+    }
+    p.File1->setListIndex(*next);
+    if (m_playback) {
+        m_playback->clipStep();
+    }
+    removeQuietly(m_state.mediaFilePath);
+    cmdPlayKarFile_Click();
+}
+
+void FilesPanel::endSequence() {
+    m_state.playState = PlayState::Stop;
+    if (m_playback) {
+        m_playback->parkBackground();
+    }
+    m_panel.show();
+    m_panel.raise();
+}
+
+// ---- Play-list folders -----------------------------------------------------------------------
+
+void FilesPanel::readFileSys(const std::string& folder) {
+    for (const std::string& name : subfolderNames(fs::path(folder))) {
+        sources::insertSorted(m_panel.lstPLKar, QString::fromStdString(name));
+    }
+}
+
+void FilesPanel::lstPLKar_Click() {
+    if (m_nameGuard) {
+        return;
+    }
+    m_nameGuard = 1;
+    if (const QListWidgetItem* item = m_panel.lstPLKar->currentItem()) {
+        m_panel.txtNewPLKar->setText(item->text());
+    }
+    m_nameGuard = 0;
+}
+
+void FilesPanel::txtNewPLKar_Change() {
+    if (m_nameGuard) {
+        return;
+    }
+    m_nameGuard = 1;
+    if (m_panel.lstPLKar->currentRow() >= 0) {
+        m_panel.lstPLKar->setCurrentRow(-1);
+    }
+    m_nameGuard = 0;
+}
+
+void FilesPanel::cmdAddLyric_Click() {
+    window::SettingsPanel& p = m_panel;
+    if (p.File1->listIndex() < 0) {
+        return;
+    }
+    const fs::path source = toPath(grid::withSeparator(p.File1->path()) + p.File1->fileName());
+    const QListWidgetItem* chosen =
+        p.lstPLKar->currentRow() >= 0 ? p.lstPLKar->currentItem() : nullptr;
+    const PlayListTarget target =
+        playListTarget(fs::path(playListRoot()), chosen ? chosen->text().toStdString() : "",
+                       p.txtNewPLKar->text().toStdString(), p.File1->fileName().toStdString());
+    if (target.problem != NameProblem::None) {
+        tell(nameRefusal(target.problem));
+        return;
+    }
+    // Adding a list's own song to that list: deleting "the existing file" would lose it.
+    if (isSameFile(source, target.file)) {
+        return;
+    }
+    std::error_code ec;
+    if (fs::exists(target.file, ec)) {
+        if (!ask(kOverwriteTitle, kOverwrite)) {
+            return;
+        }
+        fs::remove(target.file, ec);
+    }
+    try {
+        copyIntoPlayList(source, target);
+    } catch (const FileError& error) {
+        tell(copyFailure(QStringLiteral("Не удалось добавить песню в плей-лист:"), error));
+    }
+    p.lstPLKar->clear();
+    readFileSys(playListRoot());
+}
+
+void FilesPanel::cmdDelLyric_Click() {
+    window::SettingsPanel& p = m_panel;
+    if (p.File1->listIndex() < 0) {
+        return;
+    }
+    const fs::path root(playListRoot());
+    const fs::path folder = toPath(p.File1->path());
+    const fs::path file = folder / p.File1->fileName().toStdString();
+    if (!liesInPlayList(root, file) || !ask(kDeleteTitle, kDelete)) {
+        return;
+    }
+    // From here a failing step ends the deletion silently; what was done stays done.
+    std::error_code ec;
+    if (!fs::remove(file, ec) || ec) {
+        return;
+    }
+    p.File1->refresh();
+    if (p.File1->listCount() == 0) {
+        if (!removeEmptyPlayList(root, folder)) {
+            return;
+        }
+        Check3_Click();
+        p.lstPLKar->clear();
+        readFileSys(playListRoot());
+    }
+    showLyricText({});
+    p.lbTxtLyric->clear();
+    p.lbTxtLyric->repaint();
+    p.File1->refresh();
+}
+
+}  // namespace melodrix::files

@@ -1,0 +1,82 @@
+// The karaoke-file side of the settings panel: the folder browser with its search, the play of
+// a chosen file and what follows its end, and the play-list folders. It works on the controls
+// of frmParam by their names; playback itself is the SongPlayback's.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/sources/source_dialogs.h"
+
+namespace melodrix::window {
+class SettingsPanel;
+struct SharedState;
+}  // namespace melodrix::window
+
+namespace melodrix::sources {
+class SongPlayback;
+}
+
+namespace melodrix::files {
+
+class FilesPanel : public QObject {
+    Q_OBJECT
+
+public:
+    FilesPanel(window::SettingsPanel& panel, window::SharedState& state, QObject* parent = nullptr);
+
+    // The control that starts songs; without one a chosen file is prepared but not played.
+    void setPlayback(sources::SongPlayback* playback);
+
+    // Message boxes (Russian texts, No preselected on questions); tests replace them.
+    sources::Ask ask;
+    sources::Tell tell;
+    // Shows a lyric text (cp1251, CR LF line ends; empty clears) in txbLyric. The program
+    // gives the disc panel's, so Save Lyric writes the preview as it was built.
+    std::function<void(const std::string& text)> showLyricText;
+
+    // Browser and search.
+    void Drive1_Change();
+    void Dir1_Change();
+    void File1_Click();
+    void Check3_Click();
+    void Check4_Click();
+    void chkFindKar_Click();
+    void cmdFindKar_Click();
+    // The source switch chose the karaoke files.
+    void showKaraokeSource();
+
+    // Play and sequencing.
+    void cmdPlayKarFile_Click();
+    void nextKarFile();
+
+    // Play-list folders.
+    void readFileSys(const std::string& folder);
+    void lstPLKar_Click();
+    void txtNewPLKar_Change();
+    void cmdAddLyric_Click();
+    void cmdDelLyric_Click();
+
+    // The tables of the song started last (empty for WAV and MP3).
+    const lyrics::KaraokeLyrics& lyrics() const { return m_lyrics; }
+
+private:
+    void connectControls();
+    // Points Drive1, Dir1 and File1 at `folder`; false when it cannot be read.
+    bool showFolder(const QString& folder);
+    std::string playListRoot() const;
+    void endSequence();
+
+    window::SettingsPanel& m_panel;
+    window::SharedState& m_state;
+    sources::SongPlayback* m_playback = nullptr;
+    int m_nameGuard = 0;
+    bool m_showingFolder = false;
+    lyrics::KaraokeLyrics m_lyrics;
+};
+
+}  // namespace melodrix::files

@@ -1,0 +1,657 @@
+#include "player/files/ui/files_panel.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "player/sources/play_switches.h"
+#include "player/files/ui/files_wiring.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/playback/ui/playback_control.h"
+#include "platform/grid/folder_lists.h"
+#include "player/window/main_window.h"
+#include "tests/support/midi_test_builder.h"
+#include "player/files/play_list_folders.h"
+#include "player/sources/song_playback.h"
+#include "player/window/settings_panel.h"
+#include "tests/support/window_test_support.h"
+#include "platform/media/simulated_media_device.h"
+
+namespace melodrix::files {
+namespace {
+
+namespace fs = std::filesystem;
+using lyrics::test::ByteVector;
+using window::PlayState;
+
+// A small karaoke file: words in Text events of the third track, four ticks a quarter note
+// (120 beats a minute: one tick is 125 ms), ending at tick 12.
+ByteVector karaokeSong(const std::string& first, const std::string& second) {
+    using namespace lyrics::test;
+    return karaokeFile(cat({text(0, first + " "), text(4, second + "/"), text(4, "la"),
+                            endOfTrack(4)}));
+}
+
+void writeBytes(const fs::path& path, const ByteVector& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    writeBytes(path, ByteVector(text.begin(), text.end()));
+}
+
+// The playback control as the program's will be, over the simulated device: start, status
+// updates only with a timeline, and the normal end handed to the karaoke-file sequencing.
+class TestPlayback : public sources::SongPlayback {
+public:
+    TestPlayback(window::SharedState& state, window::SettingsPanel& panel)
+        : m_state(state), m_panel(panel) {
+        QObject::connect(&device, &media::MediaDevice::done, [this](int code) { done(code); });
+        QObject::connect(&device, &media::MediaDevice::statusUpdate, [this] { ++updates; });
+    }
+
+    void layOutRows(std::string_view longestRow) override { laidOut = std::string(longestRow); }
+    void startPlayback(const lyrics::LyricEventTable* events,
+                       const lyrics::LyricRowTable*) override {
+        m_panel.hide();
+        m_state.busy = false;
+        m_state.clipFlag = 1;
+        device.setFileName(QString::fromStdString(m_state.mediaFilePath));
+        device.command(QStringLiteral("Open"));
+        device.command(QStringLiteral("Play"));
+        if (events && events->count() > 0) {
+            device.setUpdateInterval(10);
+        }
+        m_state.playState = PlayState::Play;
+        started << m_panel.File1->fileName();
+        eventCounts.push_back(events ? events->count() : 0);
+    }
+    void parkBackground() override { ++parks; }
+    void clipStep() override { clipStepsAt << m_panel.File1->fileName(); }
+    void setSequencing(sources::Source source, std::function<void()> next) override {
+        if (source == sources::Source::KaraokeFiles) m_next = std::move(next);
+    }
+
+    void done(int code) {
+        device.setUpdateInterval(0);
+        device.command(QStringLiteral("Stop"));
+        device.command(QStringLiteral("Close"));
+        if (m_state.playState == PlayState::Play && code == media::MediaDevice::kNotifySuccessful) {
+            m_state.playState = PlayState::Wait;
+            if (m_panel.cmdFixSource.value() && m_next) {
+                m_next();
+            }
+        } else {
+            m_state.playState = PlayState::Stop;
+        }
+    }
+    // The user's stop: Done with another code follows.
+    void stopByUser() {
+        device.command(QStringLiteral("Stop"));
+        m_state.playState = PlayState::Stop;
+        m_panel.show();
+    }
+    // Lets at most `songs` songs of a sequence run to their ends, a second of play at a time.
+    void playThrough(int songs) {
+        for (int i = 0; i < songs && m_state.playState == PlayState::Play; ++i) {
+            const auto before = started.size();
+            for (int s = 0; s < 600 && m_state.playState == PlayState::Play &&
+                            started.size() == before;
+                 ++s) {
+                device.advance(1000);
+            }
+        }
+    }
+
+    media::SimulatedMediaDevice device;
+    QStringList started;
+    std::vector<std::size_t> eventCounts;
+    std::string laidOut;
+    int parks = 0;
+    QStringList clipStepsAt;  // the file chosen when the sequencing took its clip step
+    int updates = 0;
+
+private:
+    window::SharedState& m_state;
+    window::SettingsPanel& m_panel;
+    std::function<void()> m_next;
+};
+
+// A loaded, activated main window with the karaoke-file panel on a folder of songs.
+struct Fixture {
+    TestFolder home;
+    window::SharedState state;
+    fs::path songs;
+    std::unique_ptr<TestPlayback> playback;
+    std::unique_ptr<window::MainWindow> window;
+    FilesPanel* files = nullptr;
+    sources::PlaySwitches* switches = nullptr;
+    QStringList told;
+    QStringList asked;
+    bool answer = false;
+
+    explicit Fixture(const std::vector<std::string>& names = {"alpha.kar", "beta.KAR", "gamma.mid"}) {
+        testApplication();
+        state.userDataFolder = test_support::makeUserDataFolder(home);
+        songs = home.path() / "songs";
+        fs::create_directories(songs);
+        for (const std::string& name : names) {
+            writeSong(name);
+        }
+        state.currentFolder = songs.string() + "/";
+        state.previousFolder = state.currentFolder;
+        state.discImagePath = state.currentFolder + "rmidi.img";
+        window = std::make_unique<window::MainWindow>(state, test_support::templatesFolder());
+        files = attachFilesPanel(*window, state);
+        switches = new sources::PlaySwitches(window->panel(), state, window.get());
+        files->ask = [this](const QString& title, const QString& question) {
+            asked << title + "|" + question;
+            return answer;
+        };
+        files->tell = [this](const QString& text) { told << text; };
+        playback = std::make_unique<TestPlayback>(state, window->panel());
+        files->setPlayback(playback.get());
+        window->Form_Load();
+        window->Form_Activate();
+    }
+
+    // Every name gets its own words: "<stem> song", then "line two".
+    void writeSong(const std::string& name) {
+        const std::string stem = fs::path(name).stem().string();
+        const QString extension = QString::fromStdString(fs::path(name).extension().string());
+        if (extension.compare(QStringLiteral(".wav"), Qt::CaseInsensitive) == 0 ||
+            extension.compare(QStringLiteral(".mp3"), Qt::CaseInsensitive) == 0) {
+            writeText(songs / name, "RIFF sampled sound");
+        } else {
+            writeBytes(songs / name, karaokeSong(stem, "two"));
+        }
+    }
+
+    window::SettingsPanel& p() { return window->panel(); }
+    QStringList fileNames() {
+        QStringList names;
+        for (int i = 0; i < p().File1->count(); ++i) {
+            names << p().File1->item(i)->text();
+        }
+        return names;
+    }
+    QStringList listNames() {
+        QStringList names;
+        for (int i = 0; i < p().lstPLKar->count(); ++i) {
+            names << p().lstPLKar->item(i)->text();
+        }
+        return names;
+    }
+    void select(const QString& name) { p().File1->setListIndex(fileNames().indexOf(name)); }
+    fs::path playLists() { return fs::path(state.userDataFolder) / "PlayLists"; }
+    static void click(components::ControlHandle& control) {
+        QTest::mouseClick(control.widget(), Qt::LeftButton);
+    }
+    static bool enabled(const components::ControlHandle& control) {
+        return control.widget()->property("Enabled").toBool();
+    }
+    void search(const QString& pattern, bool byText) {
+        p().txtFindKar->setText(pattern);
+        if (p().chkFindKar.value() != byText) {
+            click(p().chkFindKar);
+        }
+        p().cmdFindKar.setValue(true);
+    }
+};
+
+// ---- Browser ---------------------------------------------------------------------------------
+
+TEST(FilesBrowser, ListsSongsFollowsFoldersAndPreviewsTheWords) {
+    Fixture f({"b.kar", "A.MID", "c.Wav", "d.mp3", "notes.txt", ".hidden.kar"});
+    fs::create_directories(f.songs / "Sub");
+    writeBytes(f.songs / "Sub" / "inner.kar", karaokeSong("inner", "x"));
+
+    // Without a disc image the window opens on the karaoke files of the current folder.
+    EXPECT_TRUE(f.p().cmdFixSource.value());
+    EXPECT_EQ(f.fileNames(), (QStringList{"A.MID", "b.kar", "c.Wav", "d.mp3"}));
+
+    f.select("b.kar");
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("b.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("b two\nla"));
+    f.select("c.Wav");
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QString());
+    EXPECT_EQ(f.state.previousFolder, f.songs.string() + "/");
+
+    f.p().Dir1->setPath(QString::fromStdString((f.songs / "Sub").string()));
+    EXPECT_EQ(f.state.currentFolder, (f.songs / "Sub").string() + "/");
+    EXPECT_EQ(f.state.discImagePath, (f.songs / "Sub").string() + "/rmidi.img");
+    EXPECT_EQ(f.fileNames(), QStringList{"inner.kar"});
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QString());
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QString());
+
+    // "->" jumps to the play lists, "<-" back to where a file was last clicked.
+    Fixture::click(f.p().Check3);
+    EXPECT_EQ(f.state.currentFolder, f.playLists().string() + "/");
+    EXPECT_EQ(f.p().Dir1->path().toStdString(), f.playLists().string());
+    Fixture::click(f.p().Check4);
+    EXPECT_EQ(f.state.currentFolder, f.songs.string() + "/");
+    EXPECT_EQ(f.fileNames().size(), 4);
+}
+
+TEST(FilesBrowser, UnreadableDriveLeavesTheBrowserWhereItWas) {
+    Fixture f;
+    f.p().Drive1->addItem(QStringLiteral("/no/such/volume"));
+    f.p().Drive1->setCurrentIndex(f.p().Drive1->count() - 1);
+    f.files->Drive1_Change();
+    EXPECT_EQ(f.state.currentFolder, f.songs.string() + "/");
+    EXPECT_EQ(f.p().Dir1->path().toStdString(), f.songs.string());
+    EXPECT_EQ(f.fileNames().size(), 3);
+}
+
+// ---- Search ----------------------------------------------------------------------------------
+
+TEST(FilesSearch, ByNameMatchesTheExtensionAndWrapsToTheSelectedFileLast) {
+    Fixture f;  // alpha.kar, beta.KAR, gamma.mid
+    f.select("beta.KAR");
+    f.search(QStringLiteral(" kar "), false);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("alpha.kar"));  // after the wrap
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("alpha.kar"));
+    EXPECT_FALSE(f.p().cmdFindKar.value());
+    EXPECT_EQ(f.p().cmdFindKar.caption(), QStringLiteral("Find Lyric"));
+    EXPECT_FALSE(f.state.busy);
+
+    f.search(QStringLiteral("MID"), false);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("gamma.mid"));
+    f.search(QStringLiteral("gamma"), false);  // only the selected file itself matches
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("gamma.mid"));
+    EXPECT_TRUE(f.told.isEmpty());
+
+    f.search(QStringLiteral("zeta"), false);
+    EXPECT_EQ(f.told, QStringList{QStringLiteral("Песня не найдена")});
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("gamma.mid"));
+    EXPECT_FALSE(f.state.busy);
+    EXPECT_FALSE(f.p().cmdFindKar.value());
+}
+
+TEST(FilesSearch, ByTextShowsEachFileAndWraps) {
+    Fixture f;
+    f.select("gamma.mid");
+    f.search(QStringLiteral("BETA SONG"), true);  // no such words: "beta two"
+    EXPECT_EQ(f.told, QStringList{QStringLiteral("Песня не найдена")});
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("gamma.mid"));  // back on the start
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("gamma two\nla"));
+
+    f.search(QStringLiteral("beta TWO"), true);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("beta.KAR"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("beta two\nla"));
+    EXPECT_TRUE(f.p().cmdRight[0].value());  // the words panel is in view
+    EXPECT_FALSE(f.state.busy);
+}
+
+TEST(FilesSearch, RefusedWhileBusyOrWithoutTextAndAbortedByTheButton) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back("song" + std::to_string(10 + i) + ".kar");
+    }
+    Fixture f(many);
+
+    f.state.busy = true;  // a song being prepared: the button stays down, nothing searched
+    f.search(QStringLiteral("song"), false);
+    EXPECT_TRUE(f.p().cmdFindKar.value());
+    EXPECT_EQ(f.p().File1->listIndex(), -1);
+    f.p().cmdFindKar.setValue(false);
+    EXPECT_EQ(f.p().cmdFindKar.caption(), QStringLiteral("Find Lyric"));
+    f.state.busy = false;
+
+    f.search(QStringLiteral("   "), false);  // nothing to look for: released at once
+    EXPECT_FALSE(f.p().cmdFindKar.value());
+    EXPECT_EQ(f.p().File1->listIndex(), 0);
+
+    // The user releases the button while the search lets events run after five files.
+    QTimer::singleShot(0, [&] { f.p().cmdFindKar.setValue(false); });
+    f.search(QStringLiteral("nowhere"), true);
+    EXPECT_EQ(f.p().File1->listIndex(), 5);
+    EXPECT_TRUE(f.told.isEmpty());
+    EXPECT_FALSE(f.state.busy);
+    EXPECT_FALSE(f.p().cmdFindKar.value());
+    EXPECT_EQ(f.p().cmdFindKar.caption(), QStringLiteral("Find Lyric"));
+}
+
+// ---- Play and sequencing ---------------------------------------------------------------------
+
+TEST(FilesPlay, KaraokeFilePlaysFromItsWorkingCopyWithItsWords) {
+    Fixture f;
+    f.select("beta.KAR");
+    Fixture::click(f.p().cmdPlayKarFile);
+    const std::string copy = f.state.userDataFolder + "midiFile.MID";
+    EXPECT_EQ(f.state.mediaFilePath, copy);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->device.fileName().toStdString(), copy);
+    EXPECT_EQ(f.playback->laidOut, "beta two");
+    EXPECT_GT(f.files->lyrics().events.count(), 2u);
+    EXPECT_EQ(f.playback->device.updateInterval(), 10);
+    EXPECT_TRUE(f.p().isHidden());
+
+    // Auto play off: after the song the panel is back and the sequence is over.
+    f.playback->playThrough(1);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_FALSE(f.p().isHidden());
+    EXPECT_EQ(f.playback->started, QStringList{"beta.KAR"});
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("beta.KAR"));
+    EXPECT_EQ(f.playback->parks, 1);
+}
+
+TEST(FilesPlay, SampledSoundPlaysWithoutWords) {
+    Fixture f({"tone.wav", "tune.MP3"});
+    for (const char* name : {"tone.wav", "tune.MP3"}) {
+        f.select(name);
+        f.p().File1->DblClick();
+        EXPECT_EQ(f.playback->eventCounts.back(), 0u) << name;
+        EXPECT_EQ(f.playback->device.updateInterval(), 0) << name;
+        f.playback->playThrough(1);
+    }
+    EXPECT_EQ(f.playback->started, (QStringList{"tone.wav", "tune.MP3"}));
+    EXPECT_EQ(f.state.mediaFilePath, f.state.userDataFolder + "midiFile.MP3");
+    // Each song replaced the copy of the one before.
+    EXPECT_FALSE(fs::exists(f.state.userDataFolder + "midiFile.WAV"));
+}
+
+TEST(FilesPlay, TheWorkingCopyItselfAndAVanishedFileAreNotPlayed) {
+    Fixture f;
+    writeBytes(fs::path(f.state.userDataFolder) / "midiFile.MID", karaokeSong("copy", "x"));
+    f.p().Dir1->setPath(QString::fromStdString(f.state.userDataFolder));
+    f.select("midiFile.MID");
+    Fixture::click(f.p().cmdPlayKarFile);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_TRUE(f.playback->started.isEmpty());
+    EXPECT_TRUE(fs::exists(fs::path(f.state.userDataFolder) / "midiFile.MID"));
+
+    f.p().Dir1->setPath(QString::fromStdString(f.songs.string()));
+    f.select("alpha.kar");
+    fs::remove(f.songs / "alpha.kar");
+    Fixture::click(f.p().cmdPlayKarFile);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_TRUE(f.playback->started.isEmpty());
+    ASSERT_EQ(f.told.size(), 1);
+    EXPECT_TRUE(f.told[0].contains(QStringLiteral("alpha.kar")));
+    EXPECT_FALSE(f.p().isHidden());
+}
+
+TEST(FilesPlay, AutoPlayRunsThroughTheFolderAndEndlessPlayWraps) {
+    Fixture f;
+    Fixture::click(f.p().chAutoPlayKar);
+    f.select("beta.KAR");
+    Fixture::click(f.p().cmdPlayKarFile);
+    f.playback->playThrough(10);
+    EXPECT_EQ(f.playback->started, (QStringList{"beta.KAR", "gamma.mid"}));
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("gamma.mid"));
+    EXPECT_FALSE(f.p().isHidden());
+
+    Fixture::click(f.p().chCiklPlayKar);
+    f.playback->started.clear();
+    Fixture::click(f.p().cmdPlayKarFile);
+    f.playback->playThrough(3);
+    EXPECT_EQ(f.playback->started,
+              (QStringList{"gamma.mid", "alpha.kar", "beta.KAR", "gamma.mid"}));
+    // A stop by the user ends the sequence.
+    f.playback->stopByUser();
+    QCoreApplication::processEvents();
+    f.playback->device.advance(10);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->started.size(), 4);
+}
+
+TEST(FilesPlay, OneFileFolderLoopsWithEndlessPlay) {
+    Fixture f({"only.kar"});
+    Fixture::click(f.p().chAutoPlayKar);
+    Fixture::click(f.p().chCiklPlayKar);
+    f.select("only.kar");
+    Fixture::click(f.p().cmdPlayKarFile);
+    f.playback->playThrough(3);
+    EXPECT_EQ(f.playback->started, (QStringList{"only.kar", "only.kar", "only.kar", "only.kar"}));
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+}
+
+TEST(FilesPlay, TheClipStepComesWithEveryNextSongButNotAtTheEnd) {
+    Fixture f;
+    Fixture::click(f.p().chAutoPlayKar);
+    f.select("alpha.kar");
+    Fixture::click(f.p().cmdPlayKarFile);
+    f.playback->playThrough(3);
+    EXPECT_EQ(f.playback->started, (QStringList{"alpha.kar", "beta.KAR", "gamma.mid"}));
+    EXPECT_EQ(f.playback->clipStepsAt, (QStringList{"beta.KAR", "gamma.mid"}));
+    EXPECT_EQ(f.playback->parks, 1);
+}
+
+TEST(FilesSwitches, AutoPlayAndEndlessPlayFollowTheirDiscTwins) {
+    Fixture f;
+    window::SettingsPanel& p = f.p();
+    EXPECT_FALSE(Fixture::enabled(p.chCiklPlayKar));
+    EXPECT_FALSE(Fixture::enabled(p.chCiklPlay));
+
+    Fixture::click(p.chAutoPlayKar);
+    EXPECT_TRUE(p.chAutoPlay.value());
+    EXPECT_TRUE(Fixture::enabled(p.chCiklPlayKar));
+    EXPECT_TRUE(Fixture::enabled(p.chCiklPlay));
+    Fixture::click(p.chCiklPlayKar);
+    EXPECT_TRUE(p.chCiklPlay.value());
+
+    f.switches->lbChAutoPlayKar_Click();  // the label toggles the box
+    EXPECT_FALSE(p.chAutoPlayKar.value());
+    EXPECT_FALSE(p.chAutoPlay.value());
+    EXPECT_FALSE(Fixture::enabled(p.chCiklPlayKar));
+    EXPECT_FALSE(Fixture::enabled(p.chCiklPlay));
+    EXPECT_TRUE(p.chCiklPlayKar.value());  // values kept
+    EXPECT_TRUE(p.chCiklPlay.value());
+}
+
+TEST(FilesSwitches, TheSharedFlagKeepsHandlersFromRunningInsideEachOther) {
+    Fixture f;
+    f.state.switchUpdate = 1;  // the disc side is setting the twins
+    Fixture::click(f.p().chAutoPlayKar);
+    EXPECT_FALSE(f.p().chAutoPlay.value());
+    f.state.switchUpdate = 0;
+    f.switches->chAutoPlayKar_Click();
+    EXPECT_TRUE(f.p().chAutoPlay.value());
+}
+
+TEST(FilesPlay, DemoSongsSingThroughWithTheirWords) {
+    const fs::path demo = test_support::templatesFolder() / "demo" / "karaoke";
+    ASSERT_TRUE(fs::exists(demo / "kalinka.kar")) << "build the melodrix_demo target";
+    Fixture f(std::vector<std::string>{});
+    for (const char* name : {"kalinka.kar", "twinkle.kar"}) {
+        fs::copy_file(demo / name, f.songs / name);
+    }
+    f.p().File1->refresh();
+    f.select("kalinka.kar");
+    EXPECT_TRUE(f.p().txbLyric->toPlainText().startsWith(QStringLiteral("Калинка, калинка")))
+        << f.p().txbLyric->toPlainText().toStdString();
+
+    Fixture::click(f.p().chAutoPlayKar);
+    f.p().File1->DblClick();
+    const std::size_t kalinkaEvents = f.files->lyrics().events.count();
+    EXPECT_GT(kalinkaEvents, 50u);  // one event a character
+    // The display is fed: status updates run while the song plays.
+    const int updatesBefore = f.playback->updates;
+    f.playback->device.advance(1000);
+    EXPECT_GT(f.playback->updates, updatesBefore + 50);
+    f.playback->playThrough(5);
+    EXPECT_EQ(f.playback->started, (QStringList{"kalinka.kar", "twinkle.kar"}));
+    EXPECT_NE(f.files->lyrics().events.count(), kalinkaEvents);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+}
+
+// The program's own playback control and karaoke screen over the simulated device.
+TEST(FilesPlay, TheProgramsPlaybackControlSingsADemoSongThrough) {
+    const fs::path demo = test_support::templatesFolder() / "demo" / "karaoke";
+    testApplication();
+    TestFolder home;
+    window::SharedState state;
+    state.userDataFolder = test_support::makeUserDataFolder(home);
+    const fs::path songs = home.path() / "songs";
+    fs::create_directories(songs);
+    for (const char* name : {"kalinka.kar", "twinkle.kar"}) {
+        fs::copy_file(demo / name, songs / name);
+    }
+    state.currentFolder = songs.string() + "/";
+    state.previousFolder = state.currentFolder;
+    state.discImagePath = state.currentFolder + "rmidi.img";
+    media::SimulatedMediaDevice device;
+    window::MainWindow window(state, test_support::templatesFolder());
+    auto* screen = new playback::KaraokeScreen(window, state);
+    playback::PlaybackControl control(window, state, device, *screen);
+    FilesPanel* files = attachFilesPanel(window, state);
+    files->setPlayback(&control);
+    sources::PlaySwitches switches(window.panel(), state);
+    window.Form_Load();
+    window.Form_Activate();
+    window::SettingsPanel& p = window.panel();
+
+    Fixture::click(p.chAutoPlayKar);
+    p.File1->setListIndex(0);  // kalinka.kar
+    p.File1->DblClick();
+    EXPECT_TRUE(p.isHidden());
+    EXPECT_EQ(state.playState, PlayState::Play);
+    EXPECT_EQ(device.fileName().toStdString(), state.userDataFolder + "midiFile.MID");
+    EXPECT_GT(screen->rows().pointSize, 1);  // the layout fitted the font to the words
+    const QImage before = screen->widget().composed();
+    device.advance(4000);
+    EXPECT_GT(screen->tick().currentEvent(), 10);  // the words are being filled
+    EXPECT_NE(screen->widget().composed(), before);
+
+    // The normal end hands over to the next file, whose end closes the sequence.
+    for (int s = 0; s < 600 && p.File1->listIndex() == 0; ++s) {
+        device.advance(1000);
+    }
+    EXPECT_EQ(p.File1->fileName(), QStringLiteral("twinkle.kar"));
+    EXPECT_EQ(state.playState, PlayState::Play);
+    for (int s = 0; s < 600 && state.playState == PlayState::Play; ++s) {
+        device.advance(1000);
+    }
+    EXPECT_EQ(state.playState, PlayState::Stop);
+    EXPECT_FALSE(p.isHidden());
+    EXPECT_EQ(device.updateInterval(), 0);
+}
+
+// ---- Play-list folders -----------------------------------------------------------------------
+
+TEST(FilesPlayLists, AddGoesToTheDefaultTheChosenOrTheTypedList) {
+    Fixture f;
+    EXPECT_TRUE(f.listNames().isEmpty());
+    f.select("alpha.kar");
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_TRUE(fs::exists(f.playLists() / "No Set Play List" / "alpha.kar"));
+    EXPECT_EQ(f.listNames(), QStringList{"No Set Play List"});
+
+    f.p().txtNewPLKar->setText(QStringLiteral("  party "));
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_TRUE(fs::exists(f.playLists() / "party" / "alpha.kar"));
+    fs::create_directories(f.playLists() / "Zebra");
+    f.p().lstPLKar->clear();
+    f.files->readFileSys(f.playLists().string());
+    EXPECT_EQ(f.listNames(), (QStringList{"No Set Play List", "party", "Zebra"}));
+
+    // Choosing an item fills the name and keeps the choice.
+    f.select("beta.KAR");
+    f.p().lstPLKar->setCurrentRow(2);
+    EXPECT_EQ(f.p().txtNewPLKar->text(), QStringLiteral("Zebra"));
+    EXPECT_EQ(f.p().lstPLKar->currentRow(), 2);
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_TRUE(fs::exists(f.playLists() / "Zebra" / "beta.KAR"));
+    EXPECT_EQ(f.p().lstPLKar->currentRow(), -1);  // the list was rebuilt
+
+    // Editing the name after choosing drops the choice: the typed name wins.
+    f.p().lstPLKar->setCurrentRow(2);
+    f.p().txtNewPLKar->setText(QStringLiteral("Zebra 2"));
+    EXPECT_EQ(f.p().lstPLKar->currentRow(), -1);
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_TRUE(fs::exists(f.playLists() / "Zebra 2" / "beta.KAR"));
+    EXPECT_TRUE(f.asked.isEmpty());
+}
+
+TEST(FilesPlayLists, OverwriteAsksWithNoAsTheSafeAnswer) {
+    Fixture f;
+    const fs::path target = f.playLists() / "No Set Play List" / "alpha.kar";
+    writeText(target, "older");
+    f.select("alpha.kar");
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_EQ(f.asked, QStringList{QStringLiteral(
+                           "Выбранная песни уже есть в выбранном каталоге.|Перезаписать?")});
+    EXPECT_EQ(fs::file_size(target), 5u);
+    f.answer = true;
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_EQ(fs::file_size(target), fs::file_size(f.songs / "alpha.kar"));
+
+    // Adding a list's own song to its own list loses nothing.
+    f.p().Dir1->setPath(QString::fromStdString(target.parent_path().string()));
+    f.select("alpha.kar");
+    Fixture::click(f.p().cmdAddLyric[0]);
+    EXPECT_EQ(fs::file_size(target), fs::file_size(f.songs / "alpha.kar"));
+}
+
+TEST(FilesPlayLists, NamesThatLeaveTheRootAreRefused) {
+    Fixture f;
+    f.select("alpha.kar");
+    for (const char* name : {"../escape", "..", "a/b", " . ", "x\ty", "sub\\dir"}) {
+        f.told.clear();
+        f.p().txtNewPLKar->setText(QString::fromUtf8(name));
+        Fixture::click(f.p().cmdAddLyric[0]);
+        ASSERT_EQ(f.told.size(), 1) << name;
+        EXPECT_TRUE(f.told[0].startsWith(QStringLiteral("Недопустимое имя плей-листа"))) << name;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(f.state.userDataFolder) / "escape"));
+    EXPECT_TRUE(subfolderNames(f.playLists()).empty());
+}
+
+TEST(FilesPlayLists, DeletingTheLastSongRemovesTheListAndShowsTheRoot) {
+    Fixture f;
+    writeBytes(f.playLists() / "Party" / "alpha.kar", karaokeSong("alpha", "x"));
+    writeBytes(f.playLists() / "Party" / "beta.kar", karaokeSong("beta", "x"));
+    f.files->readFileSys(f.playLists().string());
+    f.p().Dir1->setPath(QString::fromStdString((f.playLists() / "Party").string()));
+
+    f.select("alpha.kar");
+    Fixture::click(f.p().cmdDelLyric[0]);  // answered No
+    EXPECT_TRUE(fs::exists(f.playLists() / "Party" / "alpha.kar"));
+    f.answer = true;
+    Fixture::click(f.p().cmdDelLyric[0]);
+    EXPECT_FALSE(fs::exists(f.playLists() / "Party" / "alpha.kar"));
+    EXPECT_EQ(f.fileNames(), QStringList{"beta.kar"});
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QString());
+
+    f.select("beta.kar");
+    Fixture::click(f.p().cmdDelLyric[0]);
+    EXPECT_FALSE(fs::exists(f.playLists() / "Party"));
+    EXPECT_EQ(f.state.currentFolder, f.playLists().string() + "/");
+    EXPECT_TRUE(f.listNames().isEmpty());
+    EXPECT_EQ(f.asked.size(), 3);
+    EXPECT_EQ(f.asked[0], QStringLiteral("Удаление песни из плей-листа|Удалить?"));
+}
+
+TEST(FilesPlayLists, DeleteOutsideTheRootDoesNothingAndAsksNothing) {
+    Fixture f;
+    // A folder whose path holds the root's text but lies elsewhere, reached by a link.
+    fs::create_directories(f.playLists());
+    fs::create_directory_symlink(f.home.path(), f.playLists() / "trap");
+    f.answer = true;
+    for (const fs::path& folder : {f.songs, f.playLists() / "trap" / "songs"}) {
+        f.p().Dir1->setPath(QString::fromStdString(folder.string()));
+        f.select("alpha.kar");
+        Fixture::click(f.p().cmdDelLyric[0]);
+    }
+    EXPECT_TRUE(fs::exists(f.songs / "alpha.kar"));
+    EXPECT_TRUE(f.asked.isEmpty());
+}
+
+}  // namespace
+}  // namespace melodrix::files

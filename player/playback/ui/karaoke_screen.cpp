@@ -1,0 +1,85 @@
+#include "player/playback/ui/karaoke_screen.h"
+
+#include <QEvent>
+
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/window/main_window.h"
+#include "player/playback/ui/moving_picture.h"
+#include "player/window/settings_panel.h"
+#include "player/window/shared_state.h"
+#include "player/playback/ui/text_style_panel.h"
+
+namespace melodrix::playback {
+
+KaraokeScreen::KaraokeScreen(window::MainWindow& window, window::SharedState& state,
+                             std::function<void()> save)
+    : QObject(&window),
+      m_window(window),
+      m_state(state),
+      m_widget(new LyricScreenWidget(&window)),
+      m_textStyle(new TextStylePanel(window.panel(), state, save, this)),
+      m_picture(new MovingPicture(window.panel(), state, window, save, this)),
+      m_tick(*m_widget, m_rows, *this) {
+    m_widget->setGeometry(window.rect());
+    m_widget->lower();  // under the settings panel
+    // Clicks on the screen are the window's (its stop request).
+    m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_widget->setPreparedBackgroundPath(
+        QString::fromStdString(state.backgroundPicturePath()));
+    window.installEventFilter(this);
+
+    m_textStyle->setScreen(m_widget);
+    m_textStyle->setPicturePlacement([this] { m_picture->placeAtStartUp(); });
+    m_textStyle->setPictureSizeHandling([this](int index) { m_picture->chSize_Click(index); });
+    m_picture->setFramesChanged(
+        [this](const std::array<QImage, 5>& frames) { m_widget->setCountdownFrames(frames); });
+
+    window.hooks().applySettings = [this] { m_textStyle->applySettings(); };
+    window.hooks().clearScreen = [this] { m_widget->clearTextLayer(); };
+}
+
+KaraokeScreen::~KaraokeScreen() = default;
+
+bool KaraokeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window && event->type() == QEvent::Resize) {
+        m_widget->setGeometry(m_window.rect());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KaraokeScreen::layOutRows(std::string_view longestRow) {
+    playback::layOutRows(m_rows, *m_widget, longestRow, m_state.lyricAreaWidth,
+                         m_state.lyricAreaHeight, m_textStyle->rowsOnScreen());
+    m_widget->setLyricPointSize(m_rows.pointSize);
+    m_rows.redrawRegion = kRedrawRect;
+}
+
+void KaraokeScreen::start(const LyricEventTable* events, const LyricRowTable* rows) {
+    TickSettings settings = m_textStyle->tickSettings();
+    settings.picture = m_picture->position();
+    m_tick.setSettings(settings);
+    m_tick.setTables(events, rows);
+    m_tick.start();
+}
+
+void KaraokeScreen::clearRows() {
+    playback::clearRows(m_rows, *m_widget);
+}
+
+void KaraokeScreen::stopStatusUpdates() {
+    if (m_stopUpdates) {
+        m_stopUpdates();
+    }
+}
+
+bool KaraokeScreen::takeReadyBackground() {
+    // Slide show mode with a picture ready: it is shown now, and the slide show may prepare
+    // the next one.
+    if (m_window.panel().cmdClipImg.value() || m_state.pictureState != window::PictureState::Ready) {
+        return false;
+    }
+    m_state.pictureState = window::PictureState::Wanted;
+    return true;
+}
+
+}  // namespace melodrix::playback

@@ -1,0 +1,171 @@
+#include "player/playback/ui/playback_control.h"
+
+#include "platform/grid/folder_lists.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/window/main_window.h"
+#include "player/window/optional_step.h"
+#include "platform/media/media_device.h"
+#include "player/window/settings_panel.h"
+#include "player/window/shared_state.h"
+#include "platform/video/video_player.h"
+#include "player/window/slot_guard.h"
+
+namespace melodrix::playback {
+
+namespace {
+constexpr int kStatusIntervalMs = 10;
+}  // namespace
+
+PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState& state,
+                                 media::MediaDevice& device, KaraokeScreen& screen,
+                                 video::VideoPlayer* video)
+    : QObject(&window),
+      m_window(window),
+      m_state(state),
+      m_device(device),
+      m_screen(screen),
+      m_video(video) {
+    connect(&device, &media::MediaDevice::done, this, window::guarded([this](int code) { MCI_Done(code); }));
+    connect(&device, &media::MediaDevice::statusUpdate, this, window::guarded([this] { MCI_StatusUpdate(); }));
+    if (video != nullptr) {
+        connect(video, &video::VideoPlayer::click, this, window::guarded([this] { wMP_Click(); }));
+        connect(video, &video::VideoPlayer::positionChange, this, window::guarded([this] { wMP_PositionChange(); }));
+    }
+    screen.setStopStatusUpdates([this] { m_device.setUpdateInterval(0); });
+    window.hooks().stopPlayback = [this] { stopDeviceAndBackground(); };
+    window.hooks().exitDevice = [this] { m_device.command(QStringLiteral("Exit")); };
+}
+
+bool PlaybackControl::clipMode() const {
+    return m_window.panel().cmdClipImg.value();
+}
+
+bool PlaybackControl::clipSelected() const {
+    return m_window.panel().File2->listIndex() >= 0;
+}
+
+void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
+    m_window.panel().hide();
+    m_state.busy = false;
+    m_state.clipFlag = 1;
+    m_screen.start(events, rows);
+    m_device.setFileName(QString::fromStdString(m_state.mediaFilePath));
+    m_device.command(QStringLiteral("Open"));
+    m_device.command(QStringLiteral("Play"));
+    // A song without a timeline plays without position reports: the interval keeps its 0.
+    if (events != nullptr && events->count() > 0) {
+        m_device.setUpdateInterval(kStatusIntervalMs);
+    }
+    if (clipMode()) {
+        if (clipSelected() && m_video != nullptr) {
+            m_video->play();
+            m_video->setVisible(true);
+            m_video->setTop(0);
+        }
+    } else if (setSlideTimer) {
+        setSlideTimer(true);
+    }
+    m_state.playState = window::PlayState::Play;
+}
+
+void PlaybackControl::layOutRows(std::string_view longestRow) {
+    m_screen.layOutRows(longestRow);
+}
+
+void PlaybackControl::parkBackground() {
+    if (!clipMode()) {
+        if (setSlideTimer) {
+            setSlideTimer(false);
+        }
+    } else if (clipSelected() && m_video != nullptr) {
+        m_video->setVisible(false);
+        m_video->setTop(video::VideoPlayer::kParkedTop);
+    }
+}
+
+void PlaybackControl::clipStep() {
+    if (nextClipStep) {
+        nextClipStep();
+    }
+}
+
+void PlaybackControl::setSequencing(sources::Source source, std::function<void()> next) {
+    (source == sources::Source::Disc ? discSequencing : karaokeSequencing) = std::move(next);
+}
+
+void PlaybackControl::MCI_StatusUpdate() {
+    m_screen.statusUpdate(m_device.position());
+}
+
+void PlaybackControl::MCI_Done(int notifyCode) {
+    m_window.deviceDone = 1;
+    m_device.setUpdateInterval(0);
+    m_device.command(QStringLiteral("Stop"));
+    m_device.command(QStringLiteral("Close"));
+    if (clipMode() && clipSelected() && m_video != nullptr) {
+        m_video->stop();  // it stays visible
+    }
+    if (setSlideTimer && slideTimerEnabled && slideTimerEnabled()) {
+        setSlideTimer(false);
+    }
+    m_screen.clearRows();
+    m_window.deviceDone = 0;
+    if (hidePictureForm) {
+        hidePictureForm();
+    }
+    if (m_state.playState == window::PlayState::Play &&
+        notifyCode == media::MediaDevice::kNotifySuccessful) {
+        m_state.playState = window::PlayState::Wait;
+        const auto& next = m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
+        if (next) {
+            next();
+        } else {
+            // No sequencing for this source: the sequence ends here, the panel comes back.
+            m_state.playState = window::PlayState::Stop;
+            parkBackground();
+            m_window.panel().show();
+            m_window.panel().raise();
+        }
+        return;
+    }
+    m_state.playState = window::PlayState::Stop;
+}
+
+void PlaybackControl::stopDeviceAndBackground() {
+    // Each step on its own, whatever the one before did.
+    window::optionalStep("the device's stop", [&] { m_device.command(QStringLiteral("Stop")); });
+    window::optionalStep("the device's close", [&] { m_device.command(QStringLiteral("Close")); });
+    if (m_video != nullptr) {
+        window::optionalStep("the video's stop", [&] { m_video->stop(); });
+        window::optionalStep("parking the video", [&] { m_video->setTop(video::VideoPlayer::kParkedTop); });
+        window::optionalStep("hiding the video", [&] { m_video->setVisible(false); });
+    }
+    window::optionalStep("the slide timer's stop", [&] {
+        if (setSlideTimer) {
+            setSlideTimer(false);
+        }
+    });
+}
+
+void PlaybackControl::wMP_Click() {
+    if (m_state.busy || m_state.playState != window::PlayState::Play) {
+        return;
+    }
+    stopDeviceAndBackground();
+    m_state.playState = window::PlayState::Stop;
+    m_state.busy = false;
+    if (!m_window.panel().isVisible()) {
+        if (m_window.hooks().clearScreen) {
+            window::optionalStep("clearing the lyric screen", m_window.hooks().clearScreen);
+        }
+        m_window.update();
+        m_window.panel().show();
+        m_window.panel().raise();
+    }
+}
+
+void PlaybackControl::wMP_PositionChange() {
+    m_state.clipFlag = 0;
+}
+
+}  // namespace melodrix::playback

@@ -1,0 +1,84 @@
+// Playback control: starts the prepared song on the media device, feeds its status updates to
+// the karaoke screen, handles the end of play (cleaning the screen and handing over to the
+// sequencing of the selected source) and the stop by the user; owns the play state transitions.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string_view>
+
+#include "player/playback/display_tick.h"
+#include "player/sources/song_playback.h"
+
+namespace melodrix::media {
+class MediaDevice;
+}
+namespace melodrix::video {
+class VideoPlayer;
+}
+namespace melodrix::window {
+class MainWindow;
+struct SharedState;
+}  // namespace melodrix::window
+
+namespace melodrix::playback {
+
+class KaraokeScreen;
+
+class PlaybackControl : public QObject, public sources::SongPlayback {
+    Q_OBJECT
+public:
+    // Listens to `device` (Done, status updates) and `video` (click, end of clip) when given,
+    // and fills the window's stop and exit hooks. All of them must outlive this object.
+    PlaybackControl(window::MainWindow& window, window::SharedState& state,
+                    media::MediaDevice& device, KaraokeScreen& screen,
+                    video::VideoPlayer* video = nullptr);
+
+    // What other modules provide. The slide show timer tmrImg (backgrounds), the hidden
+    // picture form srForm, and the sequencing of the disc and of the karaoke files.
+    std::function<void(bool enabled)> setSlideTimer;
+    std::function<bool()> slideTimerEnabled;
+    std::function<void()> hidePictureForm;
+    std::function<void()> discSequencing;
+    std::function<void()> karaokeSequencing;
+    // The sequencings' clip step (backgrounds): in video clip mode, a clip that ran out during
+    // the song gives way to the next one of File2 and the clip flag is set again.
+    std::function<void()> nextClipStep;
+
+    // Before a song with words: the karaoke screen's layout for its longest row (cp1251).
+    void layOutRows(std::string_view longestRow) override;
+
+    // Start playback of the file in the shared state's media file path with the song's tables
+    // (either may be null: no timeline). The tables must outlive the song.
+    void startPlayback(const LyricEventTable* events, const LyricRowTable* rows) override;
+    // The device's status update: the display tick at its position.
+    void MCI_StatusUpdate();
+    // End of play (Done); `notifyCode` 1 is a natural end.
+    void MCI_Done(int notifyCode);
+    // A click on the video: the stop by the user without the device-done test.
+    void wMP_Click();
+    // The clip has run out and rewound.
+    void wMP_PositionChange();
+
+    // End of a sequence, for the sequencings: in slide show mode tmrImg stops; in video clip
+    // mode with a clip chosen the video player is hidden and parked out of sight. The play
+    // state and the panel are the caller's.
+    void parkBackground() override;
+    // The clip step of the sequencings (nothing until the backgrounds provide it).
+    void clipStep() override;
+    // Fills discSequencing or karaokeSequencing.
+    void setSequencing(sources::Source source, std::function<void()> next) override;
+
+private:
+    bool clipMode() const;
+    bool clipSelected() const;
+    void stopDeviceAndBackground();
+
+    window::MainWindow& m_window;
+    window::SharedState& m_state;
+    media::MediaDevice& m_device;
+    KaraokeScreen& m_screen;
+    video::VideoPlayer* m_video;
+};
+
+}  // namespace melodrix::playback

@@ -1,0 +1,127 @@
+#include "player/playback/ui/playback_control.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/window/main_window.h"
+#include "platform/media/midi_song_builder.h"
+#include "player/window/settings_panel.h"
+#include "tests/support/window_test_support.h"
+#include "platform/media/simulated_media_device.h"
+
+namespace melodrix::playback {
+namespace {
+
+// A loaded main window with the karaoke screen, a simulated device and a four-second MIDI song
+// (120 beats a minute: a sixteenth is 125 ms) whose row 1 starts at sixteenth 4.
+struct Player {
+    QApplication& app = testApplication();
+    TestFolder home;
+    window::SharedState state;
+    std::unique_ptr<window::MainWindow> window;
+    KaraokeScreen* screen = nullptr;
+    media::SimulatedMediaDevice device;
+    std::unique_ptr<PlaybackControl> control;
+    lyrics::LyricRowTable rows;
+    lyrics::LyricEventTable events;
+    int discNext = 0;
+    int karaokeNext = 0;
+    bool slideTimer = false;
+
+    Player() {
+        state.userDataFolder = test_support::makeUserDataFolder(home);
+        state.currentFolder = state.userDataFolder;
+        state.discImagePath = state.currentFolder + "rmidi.img";
+        window = std::make_unique<window::MainWindow>(state, test_support::templatesFolder());
+        screen = new KaraokeScreen(*window, state);
+        control = std::make_unique<PlaybackControl>(*window, state, device, *screen);
+        control->discSequencing = [this] { ++discNext; };
+        control->karaokeSequencing = [this] { ++karaokeNext; };
+        control->setSlideTimer = [this](bool on) { slideTimer = on; };
+        control->slideTimerEnabled = [this] { return slideTimer; };
+        window->Form_Load();
+        window->Form_Activate();
+
+        media::MidiSongBuilder song(480);
+        for (std::uint32_t q = 0; q < 8; ++q) {
+            song.note(q * 480, 400, 60 + static_cast<int>(q));
+        }
+        const auto bytes = song.endAt(8 * 480).bytes();
+        state.mediaFilePath = state.userDataFolder + "midiFile.mid";
+        std::ofstream(state.mediaFilePath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+        rows.appendRow().text = "SING ALONG";
+        events.resetToPage();
+        auto& start = events.event(events.append(lyrics::kRowStartEvent, 4));
+        start.row = 1;
+        start.fill = 4;
+        screen->layOutRows("SING ALONG");
+    }
+};
+
+TEST(PlaybackControl, ASongPlaysItsTimelineAndHandsOverAtItsEnd) {
+    Player t;
+    t.control->startPlayback(&t.events, &t.rows);
+    EXPECT_FALSE(t.window->panel().isVisible());
+    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+    EXPECT_EQ(t.state.clipFlag, 1);
+    EXPECT_EQ(t.device.updateInterval(), 10);
+    EXPECT_TRUE(t.slideTimer) << "slide show mode starts the slide timer";
+
+    t.device.advance(100);  // position 0: the page at time 0 waits for a position past it
+    EXPECT_EQ(t.screen->tick().currentEvent(), 1);
+    t.device.advance(40);  // position 1
+    EXPECT_EQ(t.screen->tick().currentEvent(), 2);
+    t.device.advance(500);  // position 5, past sixteenth 4: the fill, then the walk ends
+    EXPECT_EQ(t.device.updateInterval(), 0) << "the last event switched the reports off";
+    EXPECT_FALSE(t.screen->widget().textLayer().isNull());
+
+    t.device.advance(5000);  // the song ends: Done(1)
+    EXPECT_EQ(t.state.playState, window::PlayState::Wait);
+    // Without a disc image the window chose the karaoke-file source.
+    ASSERT_TRUE(t.window->panel().cmdFixSource.value());
+    EXPECT_EQ(t.karaokeNext, 1);
+    EXPECT_EQ(t.discNext, 0);
+    EXPECT_FALSE(t.slideTimer);
+    EXPECT_EQ(t.device.commandLog().mid(0, 3),
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Play"), QStringLiteral("Interval 10")}));
+}
+
+TEST(PlaybackControl, AStopByTheUserEndsWithoutSequencing) {
+    Player t;
+    t.control->startPlayback(&t.events, &t.rows);
+    t.device.advance(700);
+    t.window->Form_Click();  // the click on the screen
+    EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+    EXPECT_FALSE(t.window->panel().isHidden());
+    t.device.advance(100);  // Done(4) arrives
+    EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+    EXPECT_EQ(t.discNext + t.karaokeNext, 0);
+    EXPECT_EQ(t.device.mode(), media::MediaDevice::Mode::NotOpen);
+}
+
+TEST(PlaybackControl, ASongWithoutTimelineGetsNoReports) {
+    Player t;
+    lyrics::LyricEventTable empty;
+    t.control->startPlayback(&empty, &t.rows);
+    EXPECT_EQ(t.device.updateInterval(), 0);
+    t.control->startPlayback(nullptr, nullptr);
+    EXPECT_EQ(t.device.updateInterval(), 0);
+}
+
+TEST(PlaybackControl, WithoutASequencingTheSequenceEndsAndThePanelComesBack) {
+    Player t;
+    t.control->karaokeSequencing = nullptr;
+    t.control->startPlayback(&t.events, &t.rows);
+    t.device.advance(6000);
+    EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+    EXPECT_FALSE(t.window->panel().isHidden());
+    EXPECT_FALSE(t.slideTimer);
+}
+
+}  // namespace
+}  // namespace melodrix::playback

@@ -1,0 +1,34 @@
+#include "player/sources/source_dialogs.h"
+
+#include <QListWidget>
+#include <QMessageBox>
+
+#include "player/sources/source_texts.h"
+
+namespace melodrix::sources {
+
+Ask questionBox(QWidget* parent) {
+    return [parent](const QString& title, const QString& question) {
+        QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+}
+
+Tell messageBox(QWidget* parent) {
+    return [parent](const QString& text) {
+        QMessageBox::information(parent, QString::fromUtf8(kMessageTitle), text);
+    };
+}
+
+void insertSorted(QListWidget* list, const QString& name) {
+    int at = 0;
+    while (at < list->count() &&
+           QString::compare(list->item(at)->text(), name, Qt::CaseInsensitive) <= 0) {
+        ++at;
+    }
+    list->insertItem(at, name);
+}
+
+}  // namespace melodrix::sources

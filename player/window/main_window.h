@@ -1,0 +1,136 @@
+// sForm, the main window: the lyric screen and, over it while no song plays, the settings
+// panel frmParam. Owns the window's life cycle (load, activation, stop requests, end), the
+// navigation between the panels and the window mode. What the library, playback and
+// background panels do at the load, at a stop and at the end comes in through MainWindowHooks.
+// It holds the media device MCI and the video player wMP for the panels that play.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QPixmap>
+#include <QRegion>
+#include <QWidget>
+
+#include "platform/media/media_device.h"
+#include "player/window/shared_state.h"
+#include "platform/video/video_player.h"
+
+namespace melodrix::window {
+
+class SettingsPanel;
+
+// The steps of the main window that other modules fill. Each may be left empty; optional
+// steps run with their failures ignored, required ones let melodrix::FileError through.
+struct MainWindowHooks {
+    // The defaults (set by the window) do what the window itself asks of MCI and wMP; a
+    // panel that replaces one takes that over.
+    // Load: apply the settings record just read to the text style panel, the font list and
+    // the moving picture (required step).
+    std::function<void()> applySettings;
+    // Load: fill lstPlayList with the play-list names; 1 when the list was filled. The main
+    // window then selects position 0 (setCurrentRow), which loads the grid.
+    std::function<int()> loadPlayListNames;
+    // Load and full-screen mode: prepare PIC.BMP in the user data folder for the window size.
+    std::function<void(QSize)> prepareBackground;
+    // Load: list the karaoke play-list folders below `playListsFolder`.
+    std::function<void(const std::string& playListsFolder)> readFileSys;
+    // The client area changed size: the video player follows it (parked out of sight).
+    // Default: wMP takes the width and height.
+    std::function<void(QSize)> resizeVideoPlayer;
+    // Source switch: lay out the content of the chosen source, each source through its own
+    // hook. Returns false when it turned the switch itself (which ran the handling again), so
+    // this run must stop. Defaults: the disc's turns the switch to the karaoke files when the
+    // disc image is missing or empty; the karaoke files' does nothing.
+    std::function<bool()> prepareDiscSource;
+    std::function<bool()> prepareKaraokeSource;
+    // Stop request: stop and close the media device, stop and park the video player, switch
+    // the slide timer off. Failures are ignored by the caller. Default: all but the timer.
+    std::function<void()> stopPlayback;
+    // Stop request while the panel is hidden: clear what the lyric screen shows.
+    std::function<void()> clearScreen;
+    // End Program and window end: the media device's "Exit" (the default).
+    std::function<void()> exitDevice;
+    // Ends the program at once. Default: leave the event loop with status 0.
+    std::function<void()> endProgram;
+};
+
+// The two platform controls the window holds outside frmParam. The application gives the
+// real ones; left empty, the window makes the simulated ones (widget tests: no sound, a test
+// clock).
+struct PlaybackDevices {
+    std::unique_ptr<media::MediaDevice> MCI;
+    std::unique_ptr<video::VideoPlayer> wMP;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // The video player starts parked out of sight.
+    MainWindow(SharedState& state, std::filesystem::path programDataFolder,
+               PlaybackDevices devices = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    SettingsPanel& panel() { return *frmParam; }
+    MainWindowHooks& hooks() { return m_hooks; }
+    // The media device and the video player; they live as long as the window.
+    media::MediaDevice& MCI() { return *m_devices.MCI; }
+    video::VideoPlayer& wMP() { return *m_devices.wMP; }
+    // 1 while the media device's Done handling runs (set there).
+    int deviceDone = 0;
+    const QRegion& redrawRegion() const { return m_redrawRegion; }
+
+    // The window's picture, drawn from the top left corner under everything.
+    void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return m_picture; }
+
+    // The handlers, named after their control and event.
+    void Form_Load();
+    void Form_Activate();
+    void Form_Click();
+    void Form_KeyDown(int keyCode);
+    void Form_Unload();
+    void cmdLeft_Click(int index);
+    void cmdRight_Click(int index);
+    void Check1_Click(int index);
+    void cmdAbout_Click();
+    void cmdAboutClose_Click();
+    void cmdControl_Click();
+    void cmdControlClose_Click();
+    void CmdExit_Click();
+    void cmdScreen_Click();
+    void cmdFixSource_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectControls();
+    void setDefaultHooks();
+    void setUpGrid();
+    void stopPlaybackSteps();
+    // Prepares a background for the window's size and makes PIC.BMP the window's picture;
+    // returns that picture (null when PIC.BMP cannot be loaded).
+    QPixmap prepareWindowPicture();
+    QString userFile(const char* name) const;
+    QString programSubfolder(const char* name) const;
+
+    SharedState& m_state;
+    std::filesystem::path m_programData;
+    PlaybackDevices m_devices;
+    MainWindowHooks m_hooks;
+    SettingsPanel* frmParam;
+    QPixmap m_picture;
+    QRegion m_redrawRegion;
+    int m_leftGuard = 0;
+    int m_rightGuard = 0;
+    bool m_ended = false;
+};
+
+}  // namespace melodrix::window

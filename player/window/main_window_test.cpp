@@ -1,0 +1,281 @@
+#include "player/window/main_window.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "player/window/settings_panel.h"
+#include "tests/support/window_test_support.h"
+#include "platform/media/simulated_media_device.h"
+#include "platform/video/simulated_video_player.h"
+#include "platform/grid/song_grid.h"
+
+namespace melodrix::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A loaded and activated main window over a fresh user data folder, with its stop and end
+// hooks counted.
+struct Fixture {
+    TestFolder home;
+    SharedState state;
+    std::unique_ptr<MainWindow> window;
+    int stops = 0;
+    int exits = 0;
+    int ends = 0;
+
+    // `ownHooks` false: the window's own stop and exit steps on its simulated devices.
+    explicit Fixture(bool withDiscImage = false, bool ownHooks = true) {
+        testApplication();
+        state.userDataFolder = test_support::makeUserDataFolder(home);
+        state.currentFolder = state.userDataFolder;
+        if (withDiscImage) {
+            std::ofstream(fs::path(state.userDataFolder) / "rmidi.img") << "disc";
+        }
+        state.discImagePath = state.currentFolder + "rmidi.img";
+        window = std::make_unique<MainWindow>(state, test_support::templatesFolder());
+        if (ownHooks) {
+            window->hooks().stopPlayback = [this] { ++stops; };
+            window->hooks().exitDevice = [this] { ++exits; };
+        }
+        window->hooks().endProgram = [this] { ++ends; };
+        window->Form_Load();
+        window->Form_Activate();
+    }
+    SettingsPanel& p() { return window->panel(); }
+    media::SimulatedMediaDevice& device() {
+        return dynamic_cast<media::SimulatedMediaDevice&>(window->MCI());
+    }
+    // Shown by its own flag (a panel inside a hidden column counts as shown).
+    static bool shown(const QWidget* w) { return !w->isHidden(); }
+};
+
+TEST(MainWindow, LoadAndActivationLayOutTheMenu) {
+    Fixture f(true);
+    EXPECT_EQ(f.state.playState, PlayState::Wait);
+    EXPECT_FALSE(f.state.busy);
+    EXPECT_EQ(f.window->size(), QSize(793, 529));
+    EXPECT_EQ(f.state.lyricAreaWidth, 793);
+    EXPECT_EQ(f.state.lyricAreaHeight, 529);
+    EXPECT_EQ(f.p().pos(), QPoint(0, 0));
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("Melodrix"));
+    EXPECT_TRUE(f.window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(f.state.settings.dataFolderTrimmed(), f.state.userDataFolder);
+    // The controls come from the control libraries, one class of each kind.
+    EXPECT_EQ(f.p().cmdLeft[0].className(), QStringLiteral("cmdButt"));
+    EXPECT_EQ(f.p().cmdFixSource.className(), QStringLiteral("cmdButtCheck"));
+    EXPECT_EQ(f.p().chAutoPlay.className(), QStringLiteral("Check"));
+    EXPECT_EQ(f.p().rnb[0].className(), QStringLiteral("Rainbow"));
+
+    EXPECT_TRUE(f.p().cmdLeft[0].value());
+    EXPECT_FALSE(f.p().cmdLeft[1].value());
+    EXPECT_TRUE(f.shown(f.p().frmL[0]));
+    EXPECT_FALSE(f.shown(f.p().frmL[1]));
+    EXPECT_TRUE(f.p().cmdRight[0].value());
+    EXPECT_TRUE(f.shown(f.p().frmR[0]));
+    EXPECT_FALSE(f.shown(f.p().frmR[1]));
+    EXPECT_TRUE(f.shown(f.p().frmGrid[1]));
+    EXPECT_FALSE(f.shown(f.p().frmEdit[1]));
+    // With a disc image: the disc source, the grid in front.
+    EXPECT_FALSE(f.p().cmdFixSource.value());
+    EXPECT_TRUE(f.shown(f.p().frmInfo[1]));
+    EXPECT_FALSE(f.shown(f.p().frmInfo[0]));
+    EXPECT_TRUE(f.shown(f.p().frmSource[1]));
+
+    const grid::SongGrid& g = *f.p().Grid;
+    EXPECT_EQ(g.cols(), 15);
+    EXPECT_EQ(g.rowHeightPixels(0), 0);
+    EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("Название, слова, музыка"));
+    EXPECT_EQ(g.colWidthPixels(5), 0);
+}
+
+TEST(MainWindow, WithoutADiscImageTheKaraokeFileSourceIsShown) {
+    Fixture f(false);
+    EXPECT_TRUE(f.p().cmdFixSource.value());
+    EXPECT_TRUE(f.shown(f.p().frmInfo[0]));
+    EXPECT_FALSE(f.shown(f.p().frmInfo[1]));
+    EXPECT_TRUE(f.shown(f.p().frmSource[0]));
+    EXPECT_TRUE(f.shown(f.p().frmReceiv[0]));
+}
+
+TEST(MainWindow, DisplayShowsTheTextStyleAndPicturePanelsAndAllPlayListsHidesThem) {
+    Fixture f(true);
+    QTest::mouseClick(f.p().cmdLeft[1].widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.p().cmdLeft[1].value());
+    EXPECT_FALSE(f.p().cmdLeft[0].value());
+    EXPECT_TRUE(f.shown(f.p().frmTXT));
+    EXPECT_TRUE(f.shown(f.p().frmSetPic));
+    EXPECT_TRUE(f.shown(f.p().frmL[1]));
+    // frmTXT lies in front of the song grid's panel.
+    EXPECT_GT(f.p().children().indexOf(f.p().frmTXT), f.p().children().indexOf(f.p().frmInfo[1]));
+
+    QTest::mouseClick(f.p().cmdLeft[0].widget(), Qt::LeftButton);
+    EXPECT_FALSE(f.shown(f.p().frmTXT));
+    EXPECT_FALSE(f.shown(f.p().frmSetPic));
+    EXPECT_TRUE(f.shown(f.p().frmInfo[1]));
+    EXPECT_TRUE(f.shown(f.p().frmL[0]));
+}
+
+TEST(MainWindow, ColumnButtonsStayPressedWhenClickedAgain) {
+    Fixture f(true);
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        QTest::mouseClick(f.p().cmdRight[1].widget(), Qt::LeftButton);
+        EXPECT_TRUE(f.p().cmdRight[1].value());
+        EXPECT_FALSE(f.p().cmdRight[0].value());
+        EXPECT_TRUE(f.shown(f.p().frmR[1]));
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_TRUE(f.shown(f.p().frmEdit[k]));
+            EXPECT_FALSE(f.shown(f.p().frmGrid[k]));
+        }
+    }
+    // The back button returns to "Words Songs".
+    QTest::mouseClick(f.p().Check1[1].widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.p().cmdRight[0].value());
+    EXPECT_FALSE(f.p().cmdRight[1].value());
+    EXPECT_TRUE(f.shown(f.p().frmR[0]));
+    EXPECT_TRUE(f.shown(f.p().frmGrid[1]));
+    EXPECT_FALSE(f.shown(f.p().frmEdit[1]));
+
+    QTest::mouseClick(f.p().cmdLeft[0].widget(), Qt::LeftButton);  // already pressed
+    EXPECT_TRUE(f.p().cmdLeft[0].value());
+}
+
+TEST(MainWindow, StopRequests) {
+    struct Case {
+        const char* name;
+        PlayState state;
+        bool busy;
+        int deviceDone;
+        bool panelHidden;
+        bool byKey;
+        PlayState expected;
+        int stops;
+    };
+    const Case cases[] = {
+        {"Esc in the menu only sets Stop", PlayState::Wait, false, 0, false, true, PlayState::Stop, 1},
+        {"a click while Wait does nothing", PlayState::Wait, false, 0, false, false, PlayState::Wait, 0},
+        {"a click while Stop does nothing", PlayState::Stop, false, 0, false, false, PlayState::Stop, 0},
+        {"a click while playing stops", PlayState::Play, false, 0, true, false, PlayState::Stop, 1},
+        {"Esc while playing stops", PlayState::Play, false, 0, true, true, PlayState::Stop, 1},
+        {"a click while busy is ignored", PlayState::Play, true, 0, true, false, PlayState::Play, 0},
+        {"Esc while busy is ignored", PlayState::Play, true, 0, true, true, PlayState::Play, 0},
+        {"a click in the Done handling is ignored", PlayState::Play, false, 1, true, false, PlayState::Play, 0},
+        {"Esc in the Done handling is ignored", PlayState::Play, false, 1, true, true, PlayState::Play, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(true);
+        f.window->show();
+        // Activation lays the menu out again, so it comes before the case's state.
+        QApplication::setActiveWindow(f.window.get());
+        f.state.playState = c.state;
+        f.state.busy = c.busy;
+        f.window->deviceDone = c.deviceDone;
+        f.p().setVisible(!c.panelHidden);
+        const bool gridShown = f.shown(f.p().frmInfo[1]);
+        if (c.byKey) {
+            // Wherever the focus is: a text box of the panel, or the window while it plays.
+            QWidget* focus = c.panelHidden ? static_cast<QWidget*>(f.window.get()) : f.p().txtFind;
+            focus->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), focus);
+            QTest::keyClick(focus, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, QPoint(2, 2));
+        }
+        EXPECT_EQ(f.state.playState, c.expected);
+        EXPECT_EQ(f.stops, c.stops);
+        if (c.stops == 1) {
+            EXPECT_FALSE(f.state.busy);
+            EXPECT_TRUE(f.p().isVisible());
+        } else {
+            EXPECT_EQ(f.p().isVisibleTo(f.window.get()), !c.panelHidden);
+        }
+        EXPECT_EQ(f.shown(f.p().frmInfo[1]), gridShown);
+    }
+}
+
+TEST(MainWindow, AClickOnThePanelIsNoStopRequest) {
+    Fixture f(true);
+    f.window->show();
+    f.state.playState = PlayState::Play;
+    QTest::mouseClick(&f.p(), Qt::LeftButton, {}, QPoint(400, 500));
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.stops, 0);
+}
+
+TEST(MainWindow, AboutControlAndEndProgram) {
+    Fixture f(true);
+    QTest::mouseClick(f.p().cmdAbout.widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.shown(f.p().frmAbout));
+    QTest::mouseClick(f.p().cmdAboutClose.widget(), Qt::LeftButton);
+    EXPECT_FALSE(f.shown(f.p().frmAbout));
+
+    QWidget* rainbow = f.p().rnb[0].widget();
+    EXPECT_FALSE(rainbow->isVisibleTo(&f.p()));
+    QTest::mouseClick(f.p().cmdControl.widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.shown(f.p().frmControl));
+    EXPECT_TRUE(rainbow->isVisibleTo(&f.p()));
+    EXPECT_TRUE(rainbow->property("Enabled").toBool());
+    QTest::mouseClick(f.p().cmdControlClose.widget(), Qt::LeftButton);
+    EXPECT_FALSE(f.shown(f.p().frmControl));
+    EXPECT_FALSE(rainbow->isVisibleTo(&f.p()));
+    EXPECT_FALSE(rainbow->property("Enabled").toBool());
+
+    f.window->show();
+    QTest::mouseClick(f.p().cmdControl.widget(), Qt::LeftButton);
+    QTest::mouseClick(f.p().CmdExit.widget(), Qt::LeftButton);
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_GE(f.exits, 1);
+    EXPECT_EQ(f.ends, 1);
+}
+
+TEST(MainWindow, FullScreenCoversTheScreenAndWindowModeComesBack) {
+    Fixture f(true);
+    f.window->show();
+    const QSize screen = f.window->screen()->geometry().size();
+    QTest::mouseClick(f.p().cmdScreen.widget(), Qt::LeftButton);
+    EXPECT_EQ(f.window->size(), screen);
+    EXPECT_EQ(f.window->pos(), QPoint(0, 0));
+    EXPECT_EQ(f.p().pos(), QPoint((screen.width() - 793) / 2, (screen.height() - 529) / 2));
+    EXPECT_EQ(f.state.lyricAreaWidth, screen.width());
+    QTest::mouseClick(f.p().cmdScreen.widget(), Qt::LeftButton);
+    EXPECT_EQ(f.window->size(), QSize(793, 529));
+    EXPECT_EQ(f.p().pos(), QPoint(0, 0));
+    EXPECT_TRUE(f.p().isVisible());
+}
+
+TEST(MainWindow, StopAndEndDriveTheMediaDeviceAndParkTheVideoPlayer) {
+    Fixture f(true, false);
+    video::VideoPlayer& video = f.window->wMP();
+    // Parked at the load, as large as the client area.
+    EXPECT_EQ(video.geometry(), QRect(0, 2000, 793, 529));
+    EXPECT_FALSE(video.isVisible());
+
+    f.window->show();
+    QApplication::setActiveWindow(f.window.get());
+    f.state.playState = PlayState::Play;
+    f.p().hide();
+    video.setTop(0);
+    video.setVisible(true);
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.device().commandLog(), QStringList({"Stop", "Close"}));
+    EXPECT_EQ(video.top(), 2000);
+    EXPECT_FALSE(video.isVisible());
+    EXPECT_TRUE(f.p().isVisible());
+
+    QTest::mouseClick(f.p().cmdControl.widget(), Qt::LeftButton);
+    QTest::mouseClick(f.p().CmdExit.widget(), Qt::LeftButton);
+    EXPECT_EQ(f.device().commandLog().last(), QStringLiteral("Exit"));
+    EXPECT_EQ(f.device().mode(), media::MediaDevice::Mode::Exited);
+    EXPECT_EQ(f.ends, 1);
+}
+
+}  // namespace
+}  // namespace melodrix::window

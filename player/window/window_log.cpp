@@ -1,0 +1,29 @@
+#include "player/window/window_log.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+Q_LOGGING_CATEGORY(logWindow, "melodrix.window")
+Q_LOGGING_CATEGORY(logShell, "melodrix.shell")
+Q_LOGGING_CATEGORY(logSources, "melodrix.sources")
+Q_LOGGING_CATEGORY(logDisc, "melodrix.disc")
+Q_LOGGING_CATEGORY(logFiles, "melodrix.files")
+Q_LOGGING_CATEGORY(logPlayback, "melodrix.playback")
+Q_LOGGING_CATEGORY(logBackgrounds, "melodrix.backgrounds")
+
+namespace melodrix::window {
+
+void applyLogRules() {
+    const QByteArray level = qgetenv("MELODRIX_LOG").trimmed().toLower();
+    if (level == "debug") {
+        QLoggingCategory::setFilterRules(QStringLiteral("melodrix.*=true"));
+    } else if (level == "info") {
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("melodrix.*=true\nmelodrix.*.debug=false"));
+    } else {
+        QLoggingCategory::setFilterRules(QStringLiteral(
+            "melodrix.*.debug=false\nmelodrix.*.info=false\nmelodrix.*.warning=false"));
+    }
+}
+
+}  // namespace melodrix::window
