@@ -74,8 +74,8 @@ bool nonEmptyFile(const std::string& path) {
 
 }  // namespace
 
-QString lyricBoxText(const std::string& panelText) {
-    const QString text = fromCp1251(panelText);
+QString lyricBoxText(const std::string& panelText, bool utf8) {
+    const QString text = utf8 ? QString::fromStdString(panelText) : fromCp1251(panelText);
     QString shown;
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -463,6 +463,7 @@ void DiscPanel::cmdFind_Click() {
         for (int r : order) {
             g.setRow(r);
             m_lyricText = panelTextOf(r, image ? &*image : nullptr);
+            m_karaokeWords = false;
             if (searchKey(fromCp1251(m_lyricText)).contains(pattern)) {
                 found = true;
                 break;
@@ -636,7 +637,15 @@ void DiscPanel::fillLyricPanel() {
 
 void DiscPanel::showLyricText(std::string text) {
     m_lyricText = std::move(text);
+    m_karaokeWords = false;
     m_shownText = lyricBoxText(m_lyricText);
+    panel().txbLyric->setPlainText(m_shownText);
+}
+
+void DiscPanel::showKaraokeLyricText(std::string utf8) {
+    m_lyricText = std::move(utf8);
+    m_karaokeWords = true;
+    m_shownText = lyricBoxText(m_lyricText, true);
     panel().txbLyric->setPlainText(m_shownText);
 }
 
@@ -648,7 +657,7 @@ void DiscPanel::cmdSaveLyric_Click() {
     if (boxText != m_shownText) {
         QString edited = boxText;
         edited.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        text = toCp1251(edited);
+        text = m_karaokeWords ? edited.toStdString() : toCp1251(edited);
     }
     std::string name;
     if (p.cmdFixSource.value()) {
@@ -662,7 +671,11 @@ void DiscPanel::cmdSaveLyric_Click() {
         name = allSongsTextFileName(SongIndexFile(userFile(kSongIndexFileName)), p.Grid->row());
     }
     if (name.empty()) return;
-    saveLyricText(fs::path(m_state.userDataFolder), name, text);
+    if (m_karaokeWords) {
+        saveKaraokeLyricText(fs::path(m_state.userDataFolder), name, text);
+    } else {
+        saveLyricText(fs::path(m_state.userDataFolder), name, text);
+    }
 }
 
 }  // namespace melodrix::disc

@@ -7,7 +7,7 @@
 
 namespace melodrix::files {
 
-void ControlPlayback::layOutRows(std::string_view longestRow) {
+void ControlPlayback::layOutRows(std::u32string_view longestRow) {
     m_control.layOutRows(longestRow);
 }
 

@@ -17,7 +17,7 @@ public:
     // `control` must outlive this object.
     explicit ControlPlayback(playback::PlaybackControl& control) : m_control(control) {}
 
-    void layOutRows(std::string_view longestRow) override;
+    void layOutRows(std::u32string_view longestRow) override;
     void startPlayback(const lyrics::LyricEventTable& events,
                        const lyrics::LyricRowTable& rows) override;
     void parkBackground() override;

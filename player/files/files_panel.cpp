@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "cp1251.h"
 #include "file_bytes.h"
 #include "file_copy.h"
 #include "file_error.h"
@@ -102,7 +101,7 @@ FilesPanel::FilesPanel(shell::SettingsPanel& panel, shell::SharedState& state, Q
         QMessageBox::information(&m_panel, QStringLiteral("Melodrix"), text);
     };
     showLyricText = [this](const std::string& text) {
-        QString shown = QString::fromStdString(settings::cp1251ToUtf8(text));
+        QString shown = QString::fromStdString(text);
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_panel.txbLyric->setPlainText(shown);
     };

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace melodrix::settings {
 
 // The Unicode character of a cp1251 byte. The undefined 0x98 maps to U+0098.
@@ -20,8 +22,5 @@ std::string cp1251ToUtf8(std::string_view bytes);
 
 // UTF-8 → cp1251 bytes. Characters without a cp1251 code (and broken UTF-8) become `replacement`.
 std::string utf8ToCp1251(std::string_view utf8, char replacement = '?');
-
-// Appends the UTF-8 form of one code point.
-void appendUtf8(std::string& out, char32_t ch);
 
 }  // namespace melodrix::settings

@@ -38,7 +38,7 @@ void attachPanels(MainWindow& window, SharedState& state) {
     files::FilesPanel* files = files::attachFilesPanel(window, state);
     files::connectFilePlayback(*files, *control);
     files->shareFlags(disc->searchAbortFlag(), disc->switchUpdateFlag());
-    files->showLyricText = [disc](const std::string& text) { disc->showLyricText(text); };
+    files->showLyricText = [disc](const std::string& text) { disc->showKaraokeLyricText(text); };
 }
 
 }  // namespace melodrix::shell
