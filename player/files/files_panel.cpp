@@ -44,6 +44,12 @@ fs::path toPath(const QString& path) {
     return fs::path(path.toStdString());
 }
 
+// The selected file of `list` in `folder`, by the name it is stored under (which may not be the
+// name shown).
+fs::path selectedFile(const QString& folder, const grid::FileList& list) {
+    return toPath(folder) / list.fileNameBytes().toStdString();
+}
+
 QString nameRefusal(NameProblem problem) {
     QString why;
     switch (problem) {
@@ -105,6 +111,10 @@ FilesPanel::FilesPanel(shell::SettingsPanel& panel, shell::SharedState& state, Q
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_panel.txbLyric->setPlainText(shown);
     };
+    // Names left in cp1251 by Windows archives are listed too, decoded, and opened as stored.
+    m_panel.File1->setNameDecoder([](const QByteArray& stored) {
+        return QString::fromStdString(shownFileName(stored.toStdString()));
+    });
     connectControls();
 }
 
@@ -205,7 +215,7 @@ void FilesPanel::File1_Click() {
     p.txbLyric->repaint();
     // The preview is a courtesy: an unreadable or strange file shows no words.
     try {
-        const fs::path file = toPath(grid::withSeparator(p.Dir1->path()) + p.File1->fileName());
+        const fs::path file = selectedFile(p.Dir1->path(), *p.File1);
         showLyricText(
             lyrics::previewKaraokeLyrics(lyrics::readFileOrEmpty(file), m_state.table).text);
     } catch (const std::exception&) {
@@ -300,8 +310,7 @@ void FilesPanel::cmdPlayKarFile_Click() {
     if (p.File1->listIndex() < 0) {
         return;
     }
-    const std::string source =
-        (grid::withSeparator(p.Dir1->path()) + p.File1->fileName()).toStdString();
+    const std::string source = selectedFile(p.Dir1->path(), *p.File1).string();
     const std::string copy = workingCopyPath(m_state.userDataFolder, source);
     // The working copy itself is refused before anything is deleted: it would be destroyed.
     if (isWorkingCopy(copy, source) ||
@@ -426,7 +435,7 @@ void FilesPanel::cmdAddLyric_Click() {
     if (p.File1->listIndex() < 0) {
         return;
     }
-    const fs::path source = toPath(grid::withSeparator(p.File1->path()) + p.File1->fileName());
+    const fs::path source = selectedFile(p.File1->path(), *p.File1);
     const QListWidgetItem* chosen =
         p.lstPLKar->currentRow() >= 0 ? p.lstPLKar->currentItem() : nullptr;
     const PlayListTarget target =
@@ -463,7 +472,7 @@ void FilesPanel::cmdDelLyric_Click() {
     }
     const fs::path root(playListRoot());
     const fs::path folder = toPath(p.File1->path());
-    const fs::path file = folder / p.File1->fileName().toStdString();
+    const fs::path file = selectedFile(p.File1->path(), *p.File1);
     if (!liesInPlayList(root, file) || !ask(kDeleteTitle, kDelete)) {
         return;
     }

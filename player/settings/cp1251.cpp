@@ -41,6 +41,15 @@ std::string cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string toCp1251(std::u32string_view text, char replacement) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t ch : text) {
+        out.push_back(static_cast<char>(unicodeToCp1251(ch).value_or(replacement)));
+    }
+    return out;
+}
+
 std::string utf8ToCp1251(std::string_view utf8, char replacement) {
     std::string out;
     out.reserve(utf8.size());

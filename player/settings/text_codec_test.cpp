@@ -36,7 +36,9 @@ TEST(Utf8, WellFormedSequencesOnly) {
         EXPECT_EQ(readUtf8(c.bytes, pos), c.ch) << c.name;
         EXPECT_EQ(pos, c.ch ? c.bytes.size() : 0u) << c.name;
         EXPECT_EQ(isValidUtf8(c.bytes), c.ch.has_value()) << c.name;
-        if (c.ch) EXPECT_EQ(toUtf8(std::u32string(1, *c.ch)), c.bytes) << c.name;
+        if (c.ch) {
+            EXPECT_EQ(toUtf8(std::u32string(1, *c.ch)), c.bytes) << c.name;
+        }
     }
 }
 
