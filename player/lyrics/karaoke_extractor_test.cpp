@@ -78,7 +78,7 @@ TEST(KaraokeExtractor, BytesGoThroughTheKaraokeColumn) {
     table.karaoke['%'] = '@';  // ends the event
     table.karaoke['|'] = '/';  // row break
     table.karaoke[0xE0] = 'A';
-    table.karaoke[0xC8] = 0xDF;  // shown as cp1251 "я"
+    table.karaoke[0xC8] = 0xFF;  // shown as cp1251 "я"
     const auto k =
         extract(karaokeFile(cat({text(0, "axb|\xE0\xE0\xC8%zz"), endOfTrack()})), table);
     EXPECT_EQ(rowTexts(k), "[ab][AAя]");

@@ -34,7 +34,7 @@ TEST(KaraokeEncoding, OneRuleFromTheJoinedTextBytes) {
         KaraokeEncoding encoding;
         std::string preview;  // UTF-8
     } cases[] = {
-        {"UTF-8 Cyrillic", {"\xD0\x9F\xD1\x80\xD0\xB8/", "\xD0\xB2\xD0\xB5\xD1\x82"}, kUtf8,
+        {"UTF-8 Cyrillic", {"\xD0\x9F\xD1\x80\xD0\xB8", "/\xD0\xB2\xD0\xB5\xD1\x82"}, kUtf8,
          "При\r\nвет"},
         {"UTF-8 Latin with accents", {"\xC3\xB3 p\xC3\xA9", " dos meus"}, kUtf8, "ó pé dos meus"},
         {"UTF-8 character split over two events", {"p\xC3", "\xA9 x"}, kUtf8, "pé x"},
@@ -52,7 +52,7 @@ TEST(KaraokeEncoding, OneRuleFromTheJoinedTextBytes) {
         {"three letters in a row: cp1251", {"\xEF\xF0\xE8\xE2\xE5\xF2"}, kCp1251, "привет"},
         {"runs count across events", {"a\xE0\xE1", "\xE2"}, kCp1251, "aабв"},
         {"high bytes below 0xC0 only: cp1251", {"\x93hi\x94"}, kCp1251, "“hi”"},
-        {"ASCII: cp1251", {"la/la"}, kCp1251, "la\r\nla"},
+        {"ASCII: cp1251", {"la", "/la"}, kCp1251, "la\r\nla"},
         {"no words: cp1251", {}, kCp1251, ""},
         {"ignored events count too", {"@T\xC3\xA9t\xC3\xA9", "ab"}, kUtf8, "ab"},
     };
