@@ -413,7 +413,7 @@ void DiscPanel::showSearchProgress() {
     shell::SettingsPanel& p = panel();
     p.lbTxtLyric->setText(trimSpaces(p.Grid->textMatrix(p.Grid->row(), kTitleLineColumn)));
     if (p.chkFind.value()) {
-        m_shownText = lyricBoxText(m_lyricText);
+        m_shownText = lyricBoxText(m_lyricText, m_karaokeWords);
         p.txbLyric->setPlainText(m_shownText);
     }
 }

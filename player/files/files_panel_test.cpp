@@ -245,6 +245,22 @@ TEST(FilesBrowser, ListsSongsFollowsFoldersAndPreviewsTheWords) {
     EXPECT_EQ(f.fileNames().size(), 4);
 }
 
+TEST(FilesBrowser, NamesLeftInCp1251AreListedAndOpenedByTheirStoredBytes) {
+    Fixture f({"alpha.kar", "omega.kar"});
+    // "Песня.kar" as a Windows archive leaves it: not valid UTF-8.
+    const fs::path stored = f.songs / std::string("\xCF\xE5\xF1\xED\xFF.kar");
+    writeBytes(stored, karaokeSong("\xEF\xE5\xF1\xED\xFF", "two"));
+    writeText(f.songs / std::string("\xCF.txt"), "not a song");
+    f.p().File1->refresh();
+    EXPECT_EQ(f.fileNames(), (QStringList{"alpha.kar", "omega.kar", "Песня.kar"}));
+
+    f.select(QStringLiteral("Песня.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("песня two\nla"));
+    Fixture::click(f.p().cmdPlayKarFile);
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->laidOut, "песня two");
+}
+
 TEST(FilesBrowser, UnreadableDriveLeavesTheBrowserWhereItWas) {
     Fixture f;
     f.p().Drive1->addItem(QStringLiteral("/no/such/volume"));
