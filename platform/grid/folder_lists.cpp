@@ -165,7 +165,7 @@ void FileList::addUndecodableNames(const QStringList& filters) {
     std::error_code ec;
     for (fs::directory_iterator it(QFile::encodeName(m_path).toStdString(), ec), end;
          !ec && it != end; it.increment(ec)) {
-        const std::string& stored = it->path().filename().native();
+        const std::string stored = it->path().filename().native();
         const QByteArray bytes(stored.data(), static_cast<qsizetype>(stored.size()));
         std::error_code typeError;
         if (bytes.startsWith('.') || !it->is_regular_file(typeError) ||

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "cp1251.h"
+#include "folder_lists.h"
 #include "lyric_text.h"
 #include "karaoke_screen.h"
 #include "main_window.h"
