@@ -22,6 +22,7 @@
 #include "player/playback/display_tick.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/row_layout.h"
+#include "player/settings/utf8.h"
 
 using namespace melodrix;
 using namespace melodrix::playback;
@@ -58,9 +59,9 @@ void buildSong(lyrics::LyricEventTable& events, lyrics::LyricRowTable& rows, int
     double t = 4;
     int row = 0;
     while (t < sixteenths) {
-        std::string text;
+        std::u32string text;
         for (int w = 0; text.size() < 28; ++w) {
-            text += settings::utf8ToCp1251(words[(row * 3 + w) % 8]) + " ";
+            text += settings::fromUtf8(words[(row * 3 + w) % 8]) + U" ";
         }
         text.pop_back();
         rows.appendRow().text = text;
@@ -114,7 +115,7 @@ struct Screen {
         QApplication::processEvents();
     }
     void layOut(const lyrics::LyricRowTable& table, int rowsSetting) {
-        std::string longest;
+        std::u32string longest;
         for (const auto& r : table.rows()) {
             if (r.text.size() > longest.size()) longest = r.text;
         }

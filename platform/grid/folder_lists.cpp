@@ -1,8 +1,11 @@
 #include "platform/grid/folder_lists.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace melodrix::grid {
 
@@ -148,14 +151,58 @@ void FileList::refresh() {
         return;
     }
     QDir dir(m_path);
-    dir.setNameFilters(m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    const QStringList filters = m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    dir.setNameFilters(filters);
     // Without QDir::CaseSensitive the name filters ignore letter case.
     addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    if (m_decodeName) {
+        addUndecodableNames(filters);
+    }
+}
+
+void FileList::addUndecodableNames(const QStringList& filters) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(QFile::encodeName(m_path).toStdString(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string stored = it->path().filename().native();
+        const QByteArray bytes(stored.data(), static_cast<qsizetype>(stored.size()));
+        std::error_code typeError;
+        if (bytes.startsWith('.') || !it->is_regular_file(typeError) ||
+            QFile::encodeName(QFile::decodeName(bytes)) == bytes) {
+            continue;  // hidden, not a file, or listed by QDir already
+        }
+        const QString shown = m_decodeName(bytes);
+        if (!QDir::match(filters, shown)) {
+            continue;
+        }
+        int at = 0;
+        while (at < count() && QString::compare(item(at)->text(), shown, Qt::CaseInsensitive) <= 0) {
+            ++at;
+        }
+        auto* entry = new QListWidgetItem(shown);
+        entry->setData(Qt::UserRole, bytes);
+        insertItem(at, entry);
+    }
+}
+
+void FileList::setNameDecoder(std::function<QString(const QByteArray&)> decoder) {
+    m_decodeName = std::move(decoder);
+    refresh();
 }
 
 QString FileList::fileName() const {
     const QListWidgetItem* item = currentItem();
     return item ? item->text() : QString();
+}
+
+QByteArray FileList::fileNameBytes() const {
+    const QListWidgetItem* item = currentItem();
+    if (!item) {
+        return {};
+    }
+    const QVariant stored = item->data(Qt::UserRole);
+    return stored.isValid() ? stored.toByteArray() : QFile::encodeName(item->text());
 }
 
 void FileList::setListIndex(int index) {

@@ -4,8 +4,10 @@
 // Setting a path or drive from the program raises Change synchronously, as a user's choice does.
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QListWidget>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -62,9 +64,15 @@ public:
     bool setPath(const QString& path);
     void refresh();
 
+    // How a file name that is not valid in the system's encoding is shown (Qt's own listing
+    // leaves such names out). Without a decoder they stay out of the list.
+    void setNameDecoder(std::function<QString(const QByteArray&)> decoder);
+
     int listCount() const { return count(); }
-    // The selected file's name; empty when none.
+    // The selected file's name as shown; empty when none.
     QString fileName() const;
+    // The selected file's name as stored on disk, the bytes to open it by; empty when none.
+    QByteArray fileNameBytes() const;
     int listIndex() const { return currentRow(); }
     // Selects entry `index` (-1 for none) and raises Click.
     void setListIndex(int index);
@@ -74,8 +82,11 @@ signals:
     void DblClick();
 
 private:
+    void addUndecodableNames(const QStringList& filters);
+
     QString m_pattern = QStringLiteral("*.*");
     QString m_path;
+    std::function<QString(const QByteArray&)> m_decodeName;
 };
 
 // `folder` with a trailing separator.

@@ -1,5 +1,6 @@
 #include "player/disc/lyric_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "player/settings/cp1251.h"
@@ -51,7 +52,11 @@ std::string allSongsTextFileName(const SongIndexFile& index, int row) {
     return safeFileName((song ? song->title : std::string()) + ".txt");
 }
 
-fs::path saveLyricText(const fs::path& userFolder, std::string_view name, std::string_view text) {
+namespace {
+
+// `prefix` goes before the opening quotation mark (a byte-order mark belongs at the very start).
+fs::path writeQuotedField(const fs::path& userFolder, std::string_view name,
+                          std::string_view prefix, std::string_view text) {
     if (name.empty()) return {};
     // safeFileName again: a name from elsewhere must not leave the folder either.
     const auto folder = userFolder / kLyricTextFolderName;
@@ -59,13 +64,30 @@ fs::path saveLyricText(const fs::path& userFolder, std::string_view name, std::s
     fs::create_directories(folder, ignored);
     const auto path = folder / settings::cp1251ToUtf8(safeFileName(name));
     std::string field;
-    field.reserve(text.size() + 4);
+    field.reserve(prefix.size() + text.size() + 4);
+    field += prefix;
     field += '"';
     field += text;
     field += "\"\r\n";
     settings::writeFileAtomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(field.data()), field.size()));
     return path;
+}
+
+}  // namespace
+
+fs::path saveLyricText(const fs::path& userFolder, std::string_view name, std::string_view text) {
+    return writeQuotedField(userFolder, name, {}, text);
+}
+
+fs::path saveKaraokeLyricText(const fs::path& userFolder, std::string_view name,
+                              std::string_view utf8) {
+    const std::u32string characters = settings::fromUtf8(utf8);
+    const bool cp1251 = std::all_of(characters.begin(), characters.end(), [](char32_t ch) {
+        return settings::unicodeToCp1251(ch).has_value();
+    });
+    if (cp1251) return saveLyricText(userFolder, name, settings::utf8ToCp1251(utf8));
+    return writeQuotedField(userFolder, name, "\xEF\xBB\xBF", utf8);
 }
 
 }  // namespace melodrix::disc

@@ -88,6 +88,26 @@ TEST(SaveLyricText, OneQuotedFieldEndingInCrLfReplacingTheOldFile) {
     EXPECT_EQ(named.filename().string(), "\xD0\x9A.txt");
 }
 
+TEST(SaveLyricText, KaraokeWordsInCp1251WhenItHoldsThemElseUtf8WithAByteOrderMark) {
+    TestFolder dir;
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string file;
+    } cases[] = {
+        {"Russian", "Привет\r\n«мир»", "\"\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xAB\xEC\xE8\xF0\xBB\"\r\n"},
+        {"ASCII", "la la", "\"la la\"\r\n"},
+        {"Portuguese", "ó pé", "\xEF\xBB\xBF\"ó pé\"\r\n"},
+        {"one letter outside cp1251", "Привет é", "\xEF\xBB\xBF\"Привет é\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto path = saveKaraokeLyricText(dir.path(), "Song.txt", c.utf8);
+        const auto b = readWholeFile(path);
+        EXPECT_EQ(std::string(b.begin(), b.end()), c.file) << c.name;
+    }
+    EXPECT_TRUE(saveKaraokeLyricText(dir.path(), "", "x").empty());
+}
+
 }  // namespace
 }  // namespace melodrix::disc
 

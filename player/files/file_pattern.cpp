@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "player/settings/cp1251.h"
+
 namespace melodrix::files {
 
 namespace {
@@ -51,6 +53,10 @@ bool matchesFilePattern(std::string_view name, std::string_view patterns) {
         patterns.remove_prefix(end + 1);
     }
     return false;
+}
+
+std::string shownFileName(std::string_view bytes) {
+    return settings::isValidUtf8(bytes) ? std::string(bytes) : settings::cp1251ToUtf8(bytes);
 }
 
 }  // namespace melodrix::files

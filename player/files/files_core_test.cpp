@@ -174,6 +174,13 @@ TEST(FilePattern, MatchesWithoutLetterCase) {
     EXPECT_FALSE(matchesFilePattern("anything", ""));
 }
 
+TEST(FilePattern, NamesThatAreNotUtf8AreShownAsCp1251) {
+    EXPECT_EQ(shownFileName("song.kar"), "song.kar");
+    EXPECT_EQ(shownFileName("Песня.kar"), "Песня.kar");                  // valid UTF-8 stays
+    EXPECT_EQ(shownFileName("\xCF\xE5\xF1\xED\xFF.kar"), "Песня.kar");  // cp1251
+    EXPECT_EQ(shownFileName("\xD0\xB8.kar"), "и.kar");  // cp1251 "Рё" is valid UTF-8: kept
+}
+
 TEST(FileSearch, WalksAfterTheSelectionThenWrapsToItLast) {
     std::vector<int> order;
     const auto record = [&](int i) {

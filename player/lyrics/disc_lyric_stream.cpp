@@ -1,5 +1,7 @@
 #include "player/lyrics/disc_lyric_stream.h"
 
+#include "player/settings/cp1251.h"
+
 namespace melodrix::lyrics {
 namespace {
 
@@ -9,7 +11,7 @@ constexpr std::uint8_t kSpace = 32;
 
 }  // namespace
 
-std::string buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& table,
+LyricText buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& table,
                                LyricRowTable& rows) {
     rows.clear();
     // The extraction stores one byte beyond the lyric, so the last byte is never a character.
@@ -24,7 +26,7 @@ std::string buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& ta
         if (rowPending) rows.appendRow();
         LyricRow& row = rows.lastRow();
         if (c != kLf && c != kCr) {
-            row.text.push_back(static_cast<char>(c));
+            row.text.push_back(settings::cp1251ToUnicode(c));
             if (c != kSpace) ++row.cumulative;
         }
         if (c == kCr) {
@@ -39,7 +41,7 @@ std::string buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& ta
             longest = rows.count();
         }
     }
-    return longest == 0 ? std::string() : rows.row(longest).text;
+    return longest == 0 ? LyricText() : rows.row(longest).text;
 }
 
 void parseCodeStream(Bytes code, const LyricRowTable& rows, LyricEventTable& events) {

@@ -13,10 +13,10 @@ namespace melodrix::lyrics {
 
 // Rebuilds `rows` from the bytes of lyricFile.lyr. CR (with a following LF or CR) ends a row,
 // LF is dropped, a space swallows one space after it; the last byte is only look-ahead (a
-// one-byte file has it read). Returns the longest row (cp1251; the first of the greatest
-// length), for the layout to fit the font.
-std::string buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& table,
-                               LyricRowTable& rows);
+// one-byte file has it read). Returns the longest row (the first of the greatest length), for
+// the layout to fit the font.
+LyricText buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& table,
+                             LyricRowTable& rows);
 
 // Rebuilds `events` from the bytes of codeFile.cod: one delta time (in half sixteenths) per
 // letter, each giving a syllable event one sixteenth before its running time. Empty bytes leave

@@ -22,7 +22,7 @@ struct Row {
 
 std::vector<Row> rowsOf(const LyricRowTable& table) {
     std::vector<Row> out;
-    for (const auto& r : table.rows()) out.push_back({r.text, r.cumulative});
+    for (const auto& r : table.rows()) out.push_back({settings::toUtf8(r.text), r.cumulative});
     return out;
 }
 
@@ -51,10 +51,10 @@ TEST(DiscLyricRows, LineBreaksSpacesAndTheLookAheadByte) {
     };
     for (const auto& c : cases) {
         LyricRowTable rows;
-        rows.appendRow().text = "old song";
+        rows.appendRow().text = U"old song";
         const auto longest = buildDiscLyricRows(bytes(c.lyric), TranslationTable::identity(), rows);
         EXPECT_EQ(rowsOf(rows), c.rows) << c.name;
-        EXPECT_EQ(longest, c.longest) << c.name;
+        EXPECT_EQ(settings::toUtf8(longest), c.longest) << c.name;
     }
 }
 
@@ -123,7 +123,7 @@ TEST(DiscSongLyrics, MarkersFirstThenTheCodeStreamThenNothingWithoutCode) {
     EXPECT_EQ(song.markers, 2u);
     EXPECT_FALSE(song.codeUsed);
     EXPECT_EQ(song.events.events(), (std::vector<LyricEvent>{page(), {kRowStartEvent, 8, 1, 1}}));
-    EXPECT_EQ(song.longest, "ab");
+    EXPECT_EQ(song.longest, U"ab");
 
     song = buildDiscSongLyrics(withoutMarker, ByteVector{4}, lyric, table);
     EXPECT_EQ(song.markers, 1u);

@@ -17,7 +17,7 @@ namespace melodrix::lyrics {
 struct DiscSongLyrics {
     LyricRowTable rows;
     LyricEventTable events;              // empty when the code file is empty: no timeline
-    std::string longest;                 // longest lyric row (cp1251), for the layout
+    LyricText longest;                   // longest lyric row, for the layout
     std::optional<std::size_t> markers;  // what the marker reader returned; empty if it did not run
     bool codeUsed = false;               // the code stream built the events
 };

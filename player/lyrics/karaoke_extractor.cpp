@@ -5,33 +5,29 @@
 namespace melodrix::lyrics {
 namespace {
 
-constexpr std::uint8_t kRowBreak = 10;
-constexpr int kNone = -1;  // no previous character
+constexpr char32_t kRowBreak = 10;
+constexpr char32_t kNone = 0xFFFFFFFF;  // no previous character
 
-bool isSlash(std::uint8_t ch) { return ch == '/' || ch == '\\'; }
+bool isSlash(char32_t ch) { return ch == '/' || ch == '\\'; }
 
-class CollectingListener {
+class Collector {
 public:
-    CollectingListener(Bytes file, const TrackChunk& chunk,
-                       const settings::TranslationTable& table,
-                       std::vector<TimedCharacter>& timeline)
-        : m_file(file), m_trackEnd(chunk.dataStart + chunk.length), m_table(table),
-          m_timeline(timeline) {}
+    Collector(Bytes file, const TrackChunk& chunk, std::vector<TimedCharacter>& timeline)
+        : m_file(file), m_trackEnd(chunk.dataStart + chunk.length), m_timeline(timeline) {}
 
-    void programChange(std::uint8_t, std::uint8_t, double) {}
-
-    void text(const TextEvent& ev) {
-        int previous = kNone;
-        for (std::size_t p = ev.start;
-             p - ev.start < ev.length && p < m_trackEnd && p < m_file.size(); ++p) {
-            std::uint8_t ch = m_table.karaokeChar(m_file[p]);
+    void text(const TextEvent& ev, const std::vector<KaraokeCharacter>& characters) {
+        char32_t previous = kNone;
+        for (const KaraokeCharacter& c : characters) {
+            // A character that starts within the track data is read whole.
+            if (c.start >= m_trackEnd) break;
+            char32_t ch = c.code;
             if (ch == 0) continue;
             if (ch == '@') break;
             if (!m_started) {
                 // The very first character looks at the next byte of the file, untranslated
                 // (even beyond this Text event), as if it were the character before it.
                 m_started = true;
-                previous = p + 1 < m_file.size() ? m_file[p + 1] : kNone;
+                previous = c.end < m_file.size() ? m_file[c.end] : kNone;
             }
             const bool doubledSpace = ch == ' ' && previous == ' ';
             if (m_timeline.size() > 1) {
@@ -46,19 +42,18 @@ public:
     }
 
 private:
-    void store(std::uint8_t ch, double time) {
+    void store(char32_t ch, double time) {
         m_timeline.back() = TimedCharacter{ch, time};
         m_timeline.push_back(TimedCharacter{0, time});
     }
 
     Bytes m_file;
     std::uint64_t m_trackEnd;
-    const settings::TranslationTable& m_table;
     std::vector<TimedCharacter>& m_timeline;
     bool m_started = false;
 };
 
-std::string buildRows(const std::vector<TimedCharacter>& timeline, LyricRowTable& rows) {
+LyricText buildRows(const std::vector<TimedCharacter>& timeline, LyricRowTable& rows) {
     rows.clear();
     // Every pair but the closing one; an empty timeline still gives its one pair.
     const std::size_t taken = std::max<std::size_t>(1, timeline.size() - 1);
@@ -66,10 +61,10 @@ std::string buildRows(const std::vector<TimedCharacter>& timeline, LyricRowTable
     std::size_t longestLength = 0;
     bool rowPending = true;
     for (std::size_t k = 0; k < taken; ++k) {
-        const std::uint8_t c = timeline[k].code;
+        const char32_t c = timeline[k].code;
         if (rowPending) rows.appendRow();
         LyricRow& row = rows.lastRow();
-        if (c != kRowBreak) row.text.push_back(static_cast<char>(c));
+        if (c != kRowBreak) row.text.push_back(c);
         ++row.cumulative;
         if (row.text.size() > longestLength) {
             longestLength = row.text.size();
@@ -77,7 +72,7 @@ std::string buildRows(const std::vector<TimedCharacter>& timeline, LyricRowTable
         }
         rowPending = c == kRowBreak;
     }
-    return longest == 0 ? std::string() : rows.row(longest).text;
+    return longest == 0 ? LyricText() : rows.row(longest).text;
 }
 
 void buildEvents(const std::vector<TimedCharacter>& timeline, const LyricRowTable& rows,
@@ -97,12 +92,13 @@ void buildEvents(const std::vector<TimedCharacter>& timeline, const LyricRowTabl
 KaraokeLyrics extractKaraokeLyrics(Bytes file, const settings::TranslationTable& table) {
     KaraokeLyrics lyrics;
     lyrics.timeline.push_back(TimedCharacter{0, 0});
-    if (const auto header = checkMidiHeader(file, Reader::kLyricExtractor)) {
-        if (const auto chunk = thirdTrackChunk(file)) {
-            static const TrackWalkRules rules = TrackWalkRules::forReader(Reader::kLyricExtractor);
-            CollectingListener listener(file, *chunk, table, lyrics.timeline);
-            walkTrack(file, *chunk, header->ticksPerSixteenth, rules, listener);
-        }
+    if (const auto chunk = thirdTrackChunk(file)) {
+        // The walk is the one that decides the encoding; its Text events are read once.
+        const auto events = thirdTrackText(file, Reader::kLyricExtractor).events;
+        lyrics.encoding = detectKaraokeEncoding(file, events);
+        const auto characters = decodeTextEvents(file, events, lyrics.encoding, table);
+        Collector collector(file, *chunk, lyrics.timeline);
+        for (std::size_t i = 0; i < events.size(); ++i) collector.text(events[i], characters[i]);
     }
     lyrics.longest = buildRows(lyrics.timeline, lyrics.rows);
     buildEvents(lyrics.timeline, lyrics.rows, lyrics.events);

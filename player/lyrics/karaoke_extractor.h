@@ -11,11 +11,12 @@
 #include "player/lyrics/lyric_row_table.h"
 #include "player/lyrics/midi_track_walk.h"
 #include "player/settings/translation_table.h"
+#include "player/lyrics/karaoke_text.h"
 
 namespace melodrix::lyrics {
 
 struct TimedCharacter {
-    std::uint8_t code = 0;  // cp1251 character; 10 is a row break
+    char32_t code = 0;      // Unicode character; 10 is a row break
     double time = 0;        // time of its Text event, sixteenth notes
 };
 
@@ -25,11 +26,13 @@ struct KaraokeLyrics {
     std::vector<TimedCharacter> timeline;
     LyricRowTable rows;      // cumulative counts include spaces and the row break
     LyricEventTable events;  // page event, then one event per timeline pair
-    std::string longest;     // the first longest row text (cp1251)
+    LyricText longest;       // the first longest row text
+    KaraokeEncoding encoding = KaraokeEncoding::kCp1251;
 };
 
-// Reads a whole karaoke file (format 1; the third track chunk is walked). Bytes go through the
-// karaoke column of `table`. Never fails: broken input gives what was collected before the break.
+// Reads a whole karaoke file (format 1; the third track chunk is walked). The words are read in
+// the file's encoding (karaoke_text.h); cp1251 bytes go through the karaoke column of `table`.
+// Never fails: broken input gives what was collected before the break.
 KaraokeLyrics extractKaraokeLyrics(Bytes file, const settings::TranslationTable& table);
 
 }  // namespace melodrix::lyrics

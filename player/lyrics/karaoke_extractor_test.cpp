@@ -4,6 +4,7 @@
 
 #include "tests/support/lyric_test_support.h"
 #include "tests/support/midi_test_builder.h"
+#include "player/settings/utf8.h"
 
 namespace melodrix::lyrics {
 namespace {
@@ -13,7 +14,7 @@ using settings::TranslationTable;
 
 std::string rowTexts(const KaraokeLyrics& k) {
     std::string out;
-    for (const auto& r : k.rows.rows()) out += "[" + r.text + "]";
+    for (const auto& r : k.rows.rows()) out += "[" + settings::toUtf8(r.text) + "]";
     return out;
 }
 
@@ -26,7 +27,7 @@ TEST(KaraokeExtractor, CharactersOfATextEventShareItsTimeAndRowBreaksAreEvents) 
     EXPECT_EQ(rowTexts(k), "[ab][c]");
     EXPECT_EQ(k.rows.cumulative(1), 3);  // the row break counts
     EXPECT_EQ(k.rows.cumulative(2), 4);
-    EXPECT_EQ(k.longest, "ab");
+    EXPECT_EQ(k.longest, U"ab");
     EXPECT_EQ(k.events.events(),
               (std::vector<LyricEvent>{page(), {kRowStartEvent, 2, 1, 1}, {1, 2, 1, 2},
                                        {1, 2, 2, 0},  // the row break fills nothing
@@ -77,8 +78,10 @@ TEST(KaraokeExtractor, BytesGoThroughTheKaraokeColumn) {
     table.karaoke['%'] = '@';  // ends the event
     table.karaoke['|'] = '/';  // row break
     table.karaoke[0xE0] = 'A';
-    const auto k = extract(karaokeFile(cat({text(0, "axb|\xE0%zz"), endOfTrack()})), table);
-    EXPECT_EQ(rowTexts(k), "[ab][A]");
+    table.karaoke[0xC8] = 0xFF;  // shown as cp1251 "я"
+    const auto k =
+        extract(karaokeFile(cat({text(0, "axb|\xE0\xE0\xC8%zz"), endOfTrack()})), table);
+    EXPECT_EQ(rowTexts(k), "[ab][AAя]");
 }
 
 TEST(KaraokeExtractor, OnlyTextEventsOfTheThirdTrackCount) {
@@ -150,7 +153,7 @@ TEST(KaraokeExtractor, NothingCollectedGivesOneRowOfCharacterZero) {
         const auto k = extract(file);
         EXPECT_EQ(rowTexts(k), std::string("[\0]", 3));
         EXPECT_EQ(k.rows.cumulative(1), 1);
-        EXPECT_EQ(k.longest, std::string(1, '\0'));
+        EXPECT_EQ(k.longest, std::u32string(1, U'\0'));
         EXPECT_EQ(k.events.events(),
                   (std::vector<LyricEvent>{page(), {kRowStartEvent, 0, 1, 1}}));
     }

@@ -1,55 +1,42 @@
 #include "player/lyrics/lyric_preview.h"
 
-#include <algorithm>
+#include <vector>
+
+#include "player/settings/utf8.h"
 
 namespace melodrix::lyrics {
 namespace {
 
-class PreviewListener {
-public:
-    PreviewListener(Bytes file, const settings::TranslationTable& table, std::string& text)
-        : m_file(file), m_table(table), m_text(text) {}
-
-    void programChange(std::uint8_t, std::uint8_t, double) {}
-
-    void text(const TextEvent& ev) {
-        // Row breaks count only once some text was shown; that is decided per Text event.
-        const bool nothingShown = m_text.empty();
-        const std::size_t available = ev.start < m_file.size() ? m_file.size() - ev.start : 0;
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(ev.length, available));
-        std::string piece;
-        int previous = -1;
-        for (std::size_t p = ev.start; p < ev.start + count; ++p) {
-            const std::uint8_t ch = m_table.karaokeChar(m_file[p]);
-            if (ch == 0) continue;
-            if (ch == '@') break;
-            if (ch == '/' || ch == '\\') {
-                if (!nothingShown) piece += "\r\n";
-            } else if (!(ch == ' ' && previous == ' ')) {
-                piece.push_back(static_cast<char>(ch));
-            }
-            previous = ch;
+// One Text event's contribution. Row breaks count only once some text was shown; that is
+// decided per Text event.
+std::string previewPiece(const std::vector<KaraokeCharacter>& characters, bool nothingShown) {
+    std::string piece;
+    char32_t previous = 0xFFFFFFFF;  // none at the start of each Text event
+    for (const KaraokeCharacter& c : characters) {
+        const char32_t ch = c.code;
+        if (ch == 0) continue;
+        if (ch == '@') break;
+        if (ch == '/' || ch == '\\') {
+            if (!nothingShown) piece += "\r\n";
+        } else if (!(ch == ' ' && previous == ' ')) {
+            settings::appendUtf8(piece, ch);
         }
-        m_text += piece;
+        previous = ch;
     }
-
-private:
-    Bytes m_file;
-    const settings::TranslationTable& m_table;
-    std::string& m_text;
-};
+    return piece;
+}
 
 }  // namespace
 
 LyricPreview previewKaraokeLyrics(Bytes file, const settings::TranslationTable& table) {
     LyricPreview preview;
-    const auto header = checkMidiHeader(file, Reader::kPreview);
-    if (!header) return preview;
-    const auto chunk = thirdTrackChunk(file);
-    if (!chunk) return preview;
-    static const TrackWalkRules rules = TrackWalkRules::forReader(Reader::kPreview);
-    PreviewListener listener(file, table, preview.text);
-    preview.length = walkTrack(file, *chunk, header->ticksPerSixteenth, rules, listener).time;
+    const TrackText track = thirdTrackText(file, Reader::kPreview);
+    preview.length = track.length;
+    preview.encoding = karaokeEncoding(file);
+    const auto characters = decodeTextEvents(file, track.events, preview.encoding, table);
+    for (const auto& eventCharacters : characters) {
+        preview.text += previewPiece(eventCharacters, preview.text.empty());
+    }
     return preview;
 }
 

@@ -6,16 +6,20 @@
 
 #include "player/lyrics/midi_track_walk.h"
 #include "player/settings/translation_table.h"
+#include "player/lyrics/karaoke_text.h"
 
 namespace melodrix::lyrics {
 
 struct LyricPreview {
-    std::string text;   // cp1251, rows joined by CR LF; empty when nothing is found
+    std::string text;   // UTF-8, rows joined by CR LF; empty when nothing is found
     double length = 0;  // sum of the delta times walked, sixteenth notes
+    KaraokeEncoding encoding = KaraokeEncoding::kCp1251;  // the file's, as the extractor decides
 };
 
-// Reads a whole karaoke file (format 1 with more than two tracks). Never fails: broken input
-// gives the text collected before the break.
+// Reads a whole karaoke file (format 1 with more than two tracks). The words are read in the
+// file's encoding, decided as for the extractor even where this walk meets other Text events;
+// cp1251 bytes go through the karaoke column of `table`. Never fails: broken input gives the
+// text collected before the break.
 LyricPreview previewKaraokeLyrics(Bytes file, const settings::TranslationTable& table);
 
 }  // namespace melodrix::lyrics

@@ -18,7 +18,7 @@ const std::vector<std::uint32_t>& LyricRowTable::letterOffsets(std::size_t numbe
     auto& offsets = m_letterOffsets[number - 1];
     if (!offsets) {
         offsets.emplace();
-        const std::string& text = m_rows[number - 1].text;
+        const LyricText& text = m_rows[number - 1].text;
         for (std::size_t j = 0; j < text.size(); ++j) {
             if (text[j] != ' ') offsets->push_back(static_cast<std::uint32_t>(j));
         }
@@ -36,7 +36,7 @@ LyricRow& LyricRowTable::appendRow() {
 void LyricRowTable::mapDiscLetter(std::int64_t letter, LyricEvent& e) const {
     for (std::size_t i = firstCandidate(letter); i <= m_rows.size(); ++i) {
         const std::int64_t before = cumulative(i - 1);
-        const std::string& text = m_rows[i - 1].text;
+        const LyricText& text = m_rows[i - 1].text;
         if (letter == before + 1) {
             // An empty (or all-space) row takes the first letter of the row after it.
             e.kind = kRowStartEvent;

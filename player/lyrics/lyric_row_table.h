@@ -1,5 +1,5 @@
-// The song's lyric rows (cp1251 text, one byte a character) with their cumulative letter counts,
-// and the two ways an event's letter number is mapped onto a row and a fill length.
+// The song's lyric rows (one code point a character) with their cumulative letter counts, and
+// the two ways an event's letter number is mapped onto a row and a fill length.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,15 @@
 
 namespace melodrix::lyrics {
 
+// Lyric text, one element a character (a Unicode code point), so lengths, fill lengths and
+// letter counts are element counts whatever the source's encoding.
+using LyricText = std::u32string;
+
 struct LyricRow {
     // Letters in rows 1 up to and including this one. Disc songs count non-space characters;
     // karaoke files count every character, the row break included.
     std::int64_t cumulative = 0;
-    std::string text;  // cp1251, without line-break characters
+    LyricText text;  // without line-break characters
 };
 
 class LyricRowTable {

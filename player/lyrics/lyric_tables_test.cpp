@@ -52,9 +52,9 @@ TEST(DiscLetterMapping, LeadingSpaceAndCharacterZeroCountAsTheyAreStored) {
 TEST(KaraokeCharacterMapping, RowBreakBelongsToTheNextRowAndTheLastCharacterFillsNothing) {
     // "ab" + break (count 3), "cd" without a break (count 5).
     LyricRowTable rows;
-    rows.appendRow().text = "ab";
+    rows.appendRow().text = U"ab";
     rows.lastRow().cumulative = 3;
-    rows.appendRow().text = "cd";
+    rows.appendRow().text = U"cd";
     rows.lastRow().cumulative = 5;
     const MappingCase cases[] = {
         {1, kRowStartEvent, 1, 1}, {2, 1, 1, 2}, {3, 1, 2, 0},  // the row break
@@ -116,7 +116,7 @@ TEST(LetterMapping, AgreesWithASearchFromRowOneOnRandomTables) {
             auto& row = disc.appendRow();
             const auto length = next(5);
             for (std::uint32_t c = 0; c < length; ++c) row.text.push_back(next(3) == 0 ? ' ' : 'a');
-            for (char c : row.text) row.cumulative += c != ' ';
+            for (char32_t c : row.text) row.cumulative += c != ' ';
             karaoke.appendRow().cumulative += 1 + next(4);
         }
         for (std::int64_t n = 0; n <= disc.cumulative(disc.count()) + 2; ++n) {

@@ -104,7 +104,7 @@ void DisplayTick::carryOut(const LyricEvent& e) {
     }
 }
 
-std::string DisplayTick::rowText(std::int64_t row) const {
+LyricText DisplayTick::rowText(std::int64_t row) const {
     if (m_rowTable == nullptr || row < 1 || static_cast<std::size_t>(row) > m_rowTable->count()) {
         return {};  // row 0 and rows that do not exist read as empty text
     }
@@ -116,12 +116,12 @@ void DisplayTick::drawPage(std::optional<int> first) {
     const std::int64_t firstRow = first.value_or(0);
 
     // Texts run from the top slot (N-1) down to the bottom one (0).
-    std::vector<std::string> texts;
+    std::vector<LyricText> texts;
     texts.reserve(static_cast<std::size_t>(n));
     for (int i = n - 1; i >= 0; --i) {
         texts.push_back(rowText(firstRow + (n - 1 - i)));
     }
-    auto textOf = [&](int slot) -> const std::string& {
+    auto textOf = [&](int slot) -> const LyricText& {
         return texts[static_cast<std::size_t>(n - 1 - slot)];
     };
 
@@ -138,7 +138,7 @@ void DisplayTick::drawPage(std::optional<int> first) {
     }
     // Centre each printed row; empty slots keep their previous left and right and no region.
     for (int i = n - 1; i >= 0; --i) {
-        const std::string& text = textOf(i);
+        const LyricText& text = textOf(i);
         if (text.empty()) {
             continue;
         }
@@ -150,7 +150,7 @@ void DisplayTick::drawPage(std::optional<int> first) {
     }
     // The page is always printed flat.
     for (int i = n - 1; i >= 0; --i) {
-        const std::string& text = textOf(i);
+        const LyricText& text = textOf(i);
         if (!text.empty()) {
             const Rect& r = m_rows.rects[static_cast<std::size_t>(i)];
             m_screen.printText({r.left, r.top}, text, m_settings.verseColour);
@@ -159,7 +159,7 @@ void DisplayTick::drawPage(std::optional<int> first) {
     m_foreColour = m_settings.activeColour;
     // The rows of this page will be sung; the next page brings the rows after them.
     for (int k = 0; k < 2 * n - 1; ++k) {
-        const std::string text = rowText(firstRow + k);
+        const LyricText text = rowText(firstRow + k);
         if (!text.empty()) {
             m_screen.prepareText(text, k < n ? m_settings.activeColour : m_settings.verseColour);
         }
@@ -172,13 +172,13 @@ void DisplayTick::fill(const LyricEvent& e, int slot) {
         throw WalkFailure{};  // the slot counter ran past the page
     }
     const Rect& r = m_rows.rects[static_cast<std::size_t>(slot)];
-    const std::string text = e.row ? rowText(*e.row) : std::string{};
+    const LyricText text = e.row ? rowText(*e.row) : LyricText{};
     const int length = e.fill.value_or(0);
     if (length <= 0) {
         return;
     }
     // The fill reprints the row from its first character: it lies exactly over the page text.
-    const std::string prefix = text.substr(0, std::min<std::size_t>(text.size(),
+    const LyricText prefix = text.substr(0, std::min<std::size_t>(text.size(),
                                                                     static_cast<std::size_t>(length)));
     const Point at = m_settings.raised ? Point{r.left + 2, r.top + 2} : Point{r.left, r.top};
     if (!prefix.empty()) {

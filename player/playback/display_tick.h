@@ -16,6 +16,11 @@
 
 namespace melodrix::playback {
 
+using lyrics::LyricEvent;
+using lyrics::LyricEventTable;
+using lyrics::LyricRowTable;
+using lyrics::LyricText;
+
 // What the tick reads from the settings and the text style panel while a song plays.
 struct TickSettings {
     bool letterFill = false;  // at most one event per report
@@ -37,15 +42,13 @@ public:
 
     virtual void pageTurned() {}
     // `first` is the event's row cell (empty stays empty); texts run from slot N-1 to slot 0.
-    virtual void pageDrawn(std::optional<int> /*first*/, const std::vector<std::string>& /*texts*/) {}
-    // Only fills with a length above 0 are reported; `text` is the printed prefix (cp1251).
-    virtual void rowFilled(int /*slot*/, std::optional<int> /*row*/, std::string_view /*text*/) {}
+    virtual void pageDrawn(std::optional<int> /*first*/,
+                           const std::vector<LyricText>& /*texts*/) {}
+    // Only fills with a length above 0 are reported; `text` is the printed prefix.
+    virtual void rowFilled(int /*slot*/, std::optional<int> /*row*/,
+                           std::u32string_view /*text*/) {}
     virtual void countdownDrawn(int /*step*/) {}
 };
-
-using lyrics::LyricEvent;
-using lyrics::LyricEventTable;
-using lyrics::LyricRowTable;
 
 class DisplayTick {
 public:
@@ -75,7 +78,7 @@ private:
     void drawPage(std::optional<int> first);
     void fill(const LyricEvent& e, int slot);
     void stopWalk();
-    std::string rowText(std::int64_t row) const;
+    LyricText rowText(std::int64_t row) const;
 
     LyricScreen& m_screen;
     ScreenRows& m_rows;

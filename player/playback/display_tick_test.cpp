@@ -26,7 +26,7 @@ struct Song {
             rows.rects[static_cast<std::size_t>(i)] = {0, 500 - 50 * i, 800, 552 - 50 * i};
         }
         for (auto& t : rowTexts) {
-            rowTable.appendRow().text = t;
+            rowTable.appendRow().text = settings::fromUtf8(t);
         }
         for (const auto& e : evs) {
             auto& added = events.event(events.append(e.kind, e.time));
@@ -84,6 +84,15 @@ TEST(DisplayTick, WalksAThreeRowSongTurningPagesWhenTheBottomRowBegins) {
     EXPECT_EQ(song.tick.currentEvent(), 1);
     EXPECT_EQ(song.tick.pageBase(), 4);
     EXPECT_EQ(song.tick.slotCounter(), 1);
+}
+
+TEST(DisplayTick, FillLengthsAndWidthsCountCharactersNotBytes) {
+    Song song(2, {"pé só", "мир"}, {{-1, 0, 1, 0}, {0, 1, 1, 2}, {1, 2, 1, 4}});
+    EXPECT_EQ(song.walk({2, 3}),
+              (Ops{"2: page 1 [pé só] [мир]", "2: fill 1 1 pé", "3: fill 1 1 pé s", "3: stop"}));
+    // 10 pixels a character: "pé só" is 50 wide, centred in 800.
+    EXPECT_EQ(song.rows.rects[1].left, 375);
+    EXPECT_EQ(song.screen.calls.back(), "print 375,450 65280 pé s");
 }
 
 TEST(DisplayTick, TwoRowsTurnThePageAtEveryRow) {

@@ -25,18 +25,18 @@ class LyricScreen {
 public:
     virtual ~LyricScreen() = default;
 
-    // Width in pixels of cp1251 `text` in the screen's lyric font at its current size.
-    virtual std::int32_t textWidth(std::string_view text) const = 0;
+    // Width in pixels of `text` in the screen's lyric font at its current size.
+    virtual std::int32_t textWidth(std::u32string_view text) const = 0;
     // Erases the text layer inside `area` at once, so the background shows there again.
     virtual void repaintBackground(const Rect& area) = 0;
-    // Prints cp1251 `text` on the text layer, top left corner at `at`, transparent background.
-    virtual void printText(Point at, std::string_view text, Colour colour) = 0;
+    // Prints `text` on the text layer, top left corner at `at`, transparent background.
+    virtual void printText(Point at, std::u32string_view text, Colour colour) = 0;
     // Countdown step 0..4: frame `step` of the moving picture copied through its mask to `at`.
     // Nothing erases it but a later repaint of the area.
     virtual void drawCountdownStep(int step, Point at) = 0;
     // A hint that `text` will soon be printed in `colour`: the screen may get it ready while
     // idle, so that a later page turn or fill only copies pixels.
-    virtual void prepareText(std::string_view /*text*/, Colour /*colour*/) {}
+    virtual void prepareText(std::u32string_view /*text*/, Colour /*colour*/) {}
     // Makes the slide show's prepared picture (PIC.BMP) the background; the text layer stays.
     virtual void showPreparedBackground() = 0;
 };

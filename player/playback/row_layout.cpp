@@ -24,7 +24,7 @@ int rowsOnScreen(int rowsSetting) {
     return rowsSetting == 0 ? 2 : std::clamp(rowsSetting, 2, kMaxRowsOnScreen);
 }
 
-void layOutRows(ScreenRows& rows, const TextMeasure& measure, std::string_view longestRow,
+void layOutRows(ScreenRows& rows, const TextMeasure& measure, std::u32string_view longestRow,
                 std::int32_t areaWidth, std::int32_t areaHeight, int rowsSetting) {
     const double heightLimit = static_cast<double>(areaHeight) / 10.0;
     const double widthLimit = areaWidth;

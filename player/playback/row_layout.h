@@ -26,7 +26,7 @@ public:
         std::int32_t height = 0;
     };
     virtual ~TextMeasure() = default;
-    virtual Size measure(std::string_view cp1251Text, int pointSize) const = 0;
+    virtual Size measure(std::u32string_view text, int pointSize) const = 0;
 };
 
 // The rows of one song's screen, shared by the layout and the display tick.
@@ -50,12 +50,12 @@ inline constexpr Rect kRedrawRect{0, 0, 114, 114};
 // Rows on screen for the rows setting: 0 (never chosen) is 2; others are kept within 2..5.
 int rowsOnScreen(int rowsSetting);
 
-// Lays out one song: the largest whole point size at which `longestRow` (cp1251) fits the
+// Lays out one song: the largest whole point size at which `longestRow` fits the
 // area's width and a tenth of its height (1 point when 2 points are already too large), then
 // N + 1 rectangles from 95 % of the height upward, each reaching 2 pixels into the one below.
 // `rowsSetting` of 0 lays out 2 rows; values above 5 are taken as 5. Row regions stay as
 // they are (the next page drawing releases them).
-void layOutRows(ScreenRows& rows, const TextMeasure& measure, std::string_view longestRow,
+void layOutRows(ScreenRows& rows, const TextMeasure& measure, std::u32string_view longestRow,
                 std::int32_t areaWidth, std::int32_t areaHeight, int rowsSetting);
 
 // End of a song: the areas of the printed rows show the background again. The regions are

@@ -10,7 +10,7 @@ namespace {
 // Characters are `size` pixels wide and 5 × `size` high.
 class LinearMeasure : public TextMeasure {
 public:
-    Size measure(std::string_view text, int pointSize) const override {
+    Size measure(std::u32string_view text, int pointSize) const override {
         return {static_cast<std::int32_t>(text.size()) * pointSize, 5 * pointSize};
     }
 };
@@ -27,7 +27,7 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
 TEST(LayOutRows, SixHundredPixelScreenWithThreeRows) {
     ScreenRows rows;
     // 80 characters fit 800 pixels at 10 points (50 high, under 60); 11 points are too wide.
-    layOutRows(rows, LinearMeasure{}, std::string(80, 'a'), 800, 600, 3);
+    layOutRows(rows, LinearMeasure{}, std::u32string(80, U'a'), 800, 600, 3);
     EXPECT_EQ(rows.pointSize, 10);
     EXPECT_EQ(rows.rowHeight, 50);
     EXPECT_EQ(rows.rowsOnScreen, 3);
@@ -55,7 +55,7 @@ TEST(LayOutRows, FittingLimitsAndRowSettings) {
     };
     for (const auto& c : cases) {
         ScreenRows rows;
-        layOutRows(rows, LinearMeasure{}, std::string(c.length, 'x'), c.width, c.height,
+        layOutRows(rows, LinearMeasure{}, std::u32string(c.length, U'x'), c.width, c.height,
                    c.rowsSetting);
         EXPECT_EQ(rows.pointSize, c.pointSize) << c.name;
         EXPECT_EQ(rows.rowsOnScreen, c.rowsOnScreen) << c.name;

@@ -34,28 +34,19 @@ std::optional<std::uint8_t> unicodeToCp1251(char32_t ch) {
     return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
-}
-
 std::string cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char c : bytes) appendUtf8(out, cp1251ToUnicode(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+std::string toCp1251(std::u32string_view text, char replacement) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t ch : text) {
+        out.push_back(static_cast<char>(unicodeToCp1251(ch).value_or(replacement)));
+    }
     return out;
 }
 
@@ -64,31 +55,9 @@ std::string utf8ToCp1251(std::string_view utf8, char replacement) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<std::uint8_t>(utf8[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                  : (lead >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || i + extra >= utf8.size()) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<std::uint8_t>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            ch = (ch << 6) | (cont & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        const auto byte = unicodeToCp1251(ch);
+        const auto ch = readUtf8(utf8, i);
+        if (!ch) ++i;
+        const auto byte = ch ? unicodeToCp1251(*ch) : std::nullopt;
         out.push_back(byte ? static_cast<char>(*byte) : replacement);
     }
     return out;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "player/settings/utf8.h"
+
 namespace melodrix::settings {
 
 // The Unicode character of a cp1251 byte. The undefined 0x98 maps to U+0098.
@@ -18,10 +20,10 @@ std::optional<std::uint8_t> unicodeToCp1251(char32_t ch);
 // cp1251 bytes → UTF-8. A byte 0 becomes U+0000.
 std::string cp1251ToUtf8(std::string_view bytes);
 
+// Code points → cp1251 bytes; characters without a cp1251 code become `replacement`.
+std::string toCp1251(std::u32string_view text, char replacement = '?');
+
 // UTF-8 → cp1251 bytes. Characters without a cp1251 code (and broken UTF-8) become `replacement`.
 std::string utf8ToCp1251(std::string_view utf8, char replacement = '?');
-
-// Appends the UTF-8 form of one code point.
-void appendUtf8(std::string& out, char32_t ch);
 
 }  // namespace melodrix::settings

@@ -37,7 +37,7 @@ void attachPanels(window::MainWindow& window, window::SharedState& state) {
     // Lyric writes them as built.
     files::FilesPanel* files = files::attachFilesPanel(window, state);
     files->setPlayback(control);
-    files->showLyricText = [disc](const std::string& text) { disc->showLyricText(text); };
+    files->showLyricText = [disc](const std::string& text) { disc->showKaraokeLyricText(text); };
     // The four linked play switches of both sources.
     new sources::PlaySwitches(window.panel(), state, &window);
 }

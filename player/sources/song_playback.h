@@ -18,8 +18,8 @@ class SongPlayback {
 public:
     virtual ~SongPlayback() = default;
 
-    // Before a song with words: fit the lyric screen to `longestRow` (cp1251).
-    virtual void layOutRows(std::string_view longestRow) = 0;
+    // Before a song with words: fit the lyric screen to `longestRow` (one element a character).
+    virtual void layOutRows(std::u32string_view longestRow) = 0;
     // Start playback of the shared state's media file path: hide the settings panel, set the
     // clip flag, open and play, status updates every 10 ms only when `events` holds an event,
     // start the clip or the slide timer, play state Play. Either table may be null (no

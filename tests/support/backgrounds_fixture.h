@@ -22,6 +22,7 @@
 #include "tests/support/window_test_support.h"
 #include "platform/media/simulated_media_device.h"
 #include "platform/video/simulated_video_player.h"
+#include "player/settings/utf8.h"
 
 namespace melodrix::backgrounds::testing {
 
@@ -125,12 +126,12 @@ struct BackgroundsFixture {
         events = lyrics::LyricEventTable();
         events.resetToPage();
         for (int r = 1; r <= rowCount; ++r) {
-            rows.appendRow().text = "LA LA " + std::to_string(r);
+            rows.appendRow().text = settings::fromUtf8("LA LA " + std::to_string(r));
             auto& start = events.event(events.append(lyrics::kRowStartEvent, 10 * r));
             start.row = r;
             start.fill = 2;
         }
-        screen->layOutRows("LA LA 10");
+        screen->layOutRows(U"LA LA 10");
         control->startPlayback(&events, &rows);
     }
 

@@ -8,6 +8,7 @@
 
 #include "player/lyrics/lyric_event_table.h"
 #include "player/lyrics/lyric_row_table.h"
+#include "player/settings/utf8.h"
 
 namespace melodrix::lyrics {
 
@@ -42,8 +43,8 @@ inline LyricRowTable discRows(std::initializer_list<std::string> texts) {
     LyricRowTable rows;
     for (const auto& t : texts) {
         auto& row = rows.appendRow();
-        row.text = t;
-        for (char c : t) row.cumulative += c != ' ';
+        row.text = settings::fromUtf8(t);
+        for (char32_t c : row.text) row.cumulative += c != ' ';
     }
     return rows;
 }

@@ -28,7 +28,7 @@ struct KaraokeView {
 KaraokeView karaokeView(const Bytes& kar) {
     const auto k = lyrics::extractKaraokeLyrics(kar, settings::TranslationTable::identity());
     KaraokeView view;
-    for (const auto& row : k.rows.rows()) view.rows.push_back(row.text);
+    for (const auto& row : k.rows.rows()) view.rows.push_back(settings::toCp1251(row.text));
     for (std::size_t i = 0; i + 1 < k.timeline.size(); ++i) {
         const auto code = k.timeline[i].code;
         if (code != ' ' && code != 10) view.letterTimes.push_back(k.timeline[i].time);
@@ -78,7 +78,7 @@ TEST(DiscRoundTrip, DemoKaraokeFilesKeepTheirRowsAndLetterTiming) {
         const auto name = sources[i / 2].stem().string() + (i % 2 ? " markers" : " code");
         const auto played = disc::prepareDiscSong(image, index.songs[i], dir.path(), table);
         std::vector<std::string> rows;
-        for (const auto& row : played.lyrics.rows.rows()) rows.push_back(row.text);
+        for (const auto& row : played.lyrics.rows.rows()) rows.push_back(settings::toCp1251(row.text));
         EXPECT_EQ(rows, expected[i].rows) << name;
         EXPECT_EQ(played.lyrics.codeUsed, i % 2 == 0) << name;
 
@@ -117,7 +117,7 @@ TEST(DiscRoundTrip, SideFileNamesTheSongAndUnevenTimesRoundToHalfSixteenths) {
     const auto played = disc::prepareDiscSong(disc::DiscImage(dir.path() / disc::kDiscImageFileName),
                                               disc::SongIndex::parse(built.index).songs[0],
                                               dir.path(), table);
-    EXPECT_EQ(played.lyrics.rows.row(2).text, "three  four");  // the double space survives
+    EXPECT_EQ(played.lyrics.rows.row(2).text, U"three  four");  // the double space survives
     const auto view = karaokeView(kar);
     std::vector<double> times;
     for (const auto& e : played.lyrics.events.events())

@@ -51,7 +51,8 @@ void splitTimeline(const std::vector<lyrics::TimedCharacter>& timeline, DiscSong
             row.clear();
             continue;
         }
-        row += static_cast<char>(c.code);
+        // The disc holds cp1251: a letter it has no code for stays one letter, as "?".
+        row += settings::toCp1251(std::u32string_view(&c.code, 1));
         if (c.code != ' ') song.letterTimes.push_back(c.time);
     }
     song.rows.push_back(std::move(row));

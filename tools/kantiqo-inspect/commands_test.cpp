@@ -51,9 +51,12 @@ protected:
         for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>((i + 1) % 256);
         return t;
     }
-    // Division 8: two ticks a sixteenth; "\xC0" is cp1251 for Cyrillic A.
+    // Division 8: two ticks a sixteenth; "\xC0" is cp1251 for Cyrillic A. The title event
+    // (ignored by the readers) has a run of Cyrillic letters, which makes the file cp1251.
     std::string twoRowKaraoke() {
-        return path("a.kar", karaokeFile(cat({text(3, "\xC0"), text(2, "/b"), endOfTrack()}), 8));
+        return path("a.kar", karaokeFile(cat({text(0, "@T\xCA\xE0\xEB"), text(3, "\xC0"),
+                                              text(2, "/b"), endOfTrack()}),
+                                         8));
     }
 
     TestFolder m_folder;
@@ -63,11 +66,28 @@ TEST_F(Commands, KaraokeAndPreviewPrintTheFixedShapes) {
     const auto kar = twoRowKaraoke();
     const auto setkar = path("setkar.set", identityKaraoke());
     EXPECT_EQ(run("karaoke", {{kar}, {{"setkar", setkar}}}),
-              R"({"events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
+              R"({"encoding":"cp1251","events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
               R"({"fill":1,"kind":0,"row":1,"time":1.5},{"fill":0,"kind":1,"row":2,"time":2.5},)"
               R"({"fill":1,"kind":0,"row":2,"time":2.5},{"fill":null,"kind":1,"row":null,"time":2.5}],)"
               R"("longest":"А","rows":[{"count":2,"text":"А"},{"count":3,"text":"b"}]})");
-    EXPECT_EQ(run("preview", {{kar}, {{"setkar", setkar}}}), R"({"length":2.5,"text":"А\u000d\u000ab"})");
+    EXPECT_EQ(run("preview", {{kar}, {{"setkar", setkar}}}),
+              R"({"encoding":"cp1251","length":2.5,"text":"А\u000d\u000ab"})");
+}
+
+TEST_F(Commands, KaraokeAndPreviewPrintTheWordsInTheFilesEncoding) {
+    const auto setkar = path("setkar.set", identityKaraoke());
+    const auto utf8 = path("u.kar", karaokeFile(cat({text(2, "p\xC3\xA9/"), text(2, "x"),
+                                                     endOfTrack()}),
+                                                8));
+    EXPECT_EQ(run("karaoke", {{utf8}, {{"setkar", setkar}}}),
+              R"({"encoding":"utf-8","events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
+              R"({"fill":1,"kind":0,"row":1,"time":1.0},{"fill":2,"kind":1,"row":1,"time":1.0},)"
+              R"({"fill":0,"kind":1,"row":2,"time":1.0},{"fill":1,"kind":0,"row":2,"time":2.0},)"
+              R"({"fill":null,"kind":1,"row":null,"time":2.0}],)"
+              R"("longest":"pé","rows":[{"count":3,"text":"pé"},{"count":4,"text":"x"}]})");
+    const auto western = path("w.kar", karaokeFile(cat({text(2, "caf\xE9"), endOfTrack()}), 8));
+    EXPECT_EQ(run("preview", {{western}, {{"setkar", setkar}}}),
+              R"({"encoding":"cp1252","length":1.0,"text":"café"})");
 }
 
 TEST_F(Commands, DiscLyricsTellsWhichReaderBuiltTheEvents) {

@@ -6,11 +6,13 @@ namespace melodrix::inspect {
 
 JsonValue cp1251Text(const std::string& cp1251) { return settings::cp1251ToUtf8(cp1251); }
 
+JsonValue lyricText(std::u32string_view text) { return settings::toUtf8(text); }
+
 JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::LyricEventTable& events,
-                           const std::string& longest) {
+                           std::u32string_view longest) {
     JsonArray rowArray;
     for (const auto& row : rows.rows()) {
-        rowArray.push_back(JsonObject{{"text", cp1251Text(row.text)}, {"count", row.cumulative}});
+        rowArray.push_back(JsonObject{{"text", lyricText(row.text)}, {"count", row.cumulative}});
     }
     JsonArray eventArray;
     for (const auto& e : events.events()) {
@@ -19,7 +21,7 @@ JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::Lyri
     }
     return JsonObject{{"rows", std::move(rowArray)},
                       {"events", std::move(eventArray)},
-                      {"longest", cp1251Text(longest)}};
+                      {"longest", lyricText(longest)}};
 }
 
 JsonObject discSongLyricsJson(const lyrics::DiscSongLyrics& song) {

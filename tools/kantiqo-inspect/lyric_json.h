@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "player/lyrics/disc_song_lyrics.h"
 #include "tools/kantiqo-inspect/json_value.h"
@@ -13,10 +14,12 @@ namespace melodrix::inspect {
 
 // A cp1251 text as a JSON string (UTF-8).
 JsonValue cp1251Text(const std::string& cp1251);
+// A lyric text as a JSON string (UTF-8).
+JsonValue lyricText(std::u32string_view text);
 
 // {"rows":[{"text","count"}…],"events":[{"kind","time","row","fill"}…],"longest":…}
 JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::LyricEventTable& events,
-                           const std::string& longest);
+                           std::u32string_view longest);
 
 // A disc song's tables as above, with "markers" (null when the marker reader did not run) and
 // "code_used".

@@ -24,7 +24,9 @@ int karaoke(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
     const auto file = readInput(args.single());
     const auto k = lyrics::extractKaraokeLyrics(file, table);
-    JsonValue(lyricTablesJson(k.rows, k.events, k.longest)).write(out);
+    JsonObject result = lyricTablesJson(k.rows, k.events, k.longest);
+    result.emplace_back("encoding", std::string(lyrics::encodingName(k.encoding)));
+    JsonValue(std::move(result)).write(out);
     return 0;
 }
 
@@ -32,7 +34,10 @@ int preview(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
     const auto file = readInput(args.single());
     const auto p = lyrics::previewKaraokeLyrics(file, table);
-    JsonValue(JsonObject{{"text", cp1251Text(p.text)}, {"length", p.length}}).write(out);
+    JsonValue(JsonObject{{"text", p.text},
+                         {"length", p.length},
+                         {"encoding", std::string(lyrics::encodingName(p.encoding))}})
+        .write(out);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "tools/kantiqo-inspect/json_reader.h"
 #include "tools/kantiqo-inspect/json_value.h"
 #include "player/playback/row_layout.h"
+#include "player/settings/utf8.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -23,34 +24,16 @@ using playback::LyricScreen;
 // Nothing is drawn: the walk is what the command prints.
 class NullScreen : public LyricScreen {
 public:
-    std::int32_t textWidth(std::string_view) const override { return 0; }
+    std::int32_t textWidth(std::u32string_view) const override { return 0; }
     void repaintBackground(const playback::Rect&) override {}
-    void printText(playback::Point, std::string_view, playback::Colour) override {}
+    void printText(playback::Point, std::u32string_view, playback::Colour) override {}
     void drawCountdownStep(int, playback::Point) override {}
     void showPreparedBackground() override {}
 };
 
-std::string utf8Of(const std::u32string& chars, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < std::min(count, chars.size()); ++i) {
-        settings::appendUtf8(out, chars[i]);
-    }
-    return out;
-}
-
-// The tables with each row also kept as Unicode characters: the tick counts one cp1251 byte a
-// character, and the printed texts are cut from the input's own characters.
 struct Tables {
     lyrics::LyricEventTable events;
     lyrics::LyricRowTable rows;
-    std::vector<std::u32string> rowChars;
-
-    std::string rowUtf8(std::int64_t row, std::size_t count) const {
-        if (row < 1 || static_cast<std::size_t>(row) > rowChars.size()) {
-            return {};
-        }
-        return utf8Of(rowChars[static_cast<std::size_t>(row - 1)], count);
-    }
 };
 
 const JsonNode& member(const JsonNode& node, std::string_view key) {
@@ -83,13 +66,7 @@ Tables readTables(const std::string& path) {
     }
     Tables t;
     for (const auto& row : member(root, "rows").items) {
-        const auto& chars = member(row, "text").string;
-        std::string cp1251;
-        for (char32_t ch : chars) {
-            cp1251.push_back(static_cast<char>(settings::unicodeToCp1251(ch).value_or('?')));
-        }
-        t.rows.appendRow().text = std::move(cp1251);
-        t.rowChars.push_back(chars);
+        t.rows.appendRow().text = member(row, "text").string;
     }
     for (const auto& e : member(root, "events").items) {
         const JsonNode& time = member(e, "time");
@@ -144,28 +121,22 @@ std::vector<std::int32_t> readPositions(const std::string& option) {
 
 class TraceHost : public DisplayTickHost {
 public:
-    explicit TraceHost(const Tables& tables) : m_tables(tables) {}
-
     void stopStatusUpdates() override {
         ops.push_back(JsonObject{{"op", "stop"}, {"pos", position}});
         updatesOn = false;
     }
     void pageTurned() override { ops.push_back(JsonObject{{"op", "turn"}, {"pos", position}}); }
-    void pageDrawn(std::optional<int> first, const std::vector<std::string>& texts) override {
+    void pageDrawn(std::optional<int> first, const std::vector<lyrics::LyricText>& texts) override {
         JsonArray slots;
-        const std::int64_t top = first.value_or(0);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            slots.push_back(m_tables.rowUtf8(top + static_cast<std::int64_t>(i),
-                                             std::numeric_limits<std::size_t>::max()));
-        }
+        for (const auto& text : texts) slots.push_back(settings::toUtf8(text));
         ops.push_back(JsonObject{
             {"op", "page"}, {"first", first}, {"texts", std::move(slots)}, {"pos", position}});
     }
-    void rowFilled(int slot, std::optional<int> row, std::string_view text) override {
+    void rowFilled(int slot, std::optional<int> row, std::u32string_view text) override {
         ops.push_back(JsonObject{{"op", "fill"},
                                  {"slot", slot},
                                  {"row", row},
-                                 {"text", m_tables.rowUtf8(row.value_or(0), text.size())},
+                                 {"text", settings::toUtf8(text)},
                                  {"pos", position}});
     }
     void countdownDrawn(int step) override {
@@ -175,9 +146,6 @@ public:
     std::int32_t position = 0;
     bool updatesOn = true;
     JsonArray ops;
-
-private:
-    const Tables& m_tables;
 };
 
 int tick(const Arguments& args, std::ostream& out) {
@@ -197,7 +165,7 @@ int tick(const Arguments& args, std::ostream& out) {
     NullScreen screen;
     playback::ScreenRows rows;
     rows.rowsOnScreen = playback::rowsOnScreen(rowsSetting);
-    TraceHost host(tables);
+    TraceHost host;
     DisplayTick display(screen, rows, host);
     display.setTables(&tables.events, &tables.rows);
     playback::TickSettings settings;

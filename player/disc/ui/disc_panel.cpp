@@ -61,8 +61,8 @@ int findTrimmed(const QListWidget* list, const QString& text) {
 
 }  // namespace
 
-QString lyricBoxText(const std::string& panelText) {
-    const QString text = fromCp1251(panelText);
+QString lyricBoxText(const std::string& panelText, bool utf8) {
+    const QString text = utf8 ? QString::fromStdString(panelText) : fromCp1251(panelText);
     QString shown;
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -375,7 +375,7 @@ void DiscPanel::showSearchProgress() {
     window::SettingsPanel& p = panel();
     p.lbTxtLyric->setText(trimSpaces(p.Grid->textMatrix(p.Grid->row(), kTitleLineColumn)));
     if (p.chkFind.value()) {
-        m_shownText = lyricBoxText(m_lyricText);
+        m_shownText = lyricBoxText(m_lyricText, m_karaokeWords);
         p.txbLyric->setPlainText(m_shownText);
     }
 }
@@ -423,6 +423,7 @@ void DiscPanel::cmdFind_Click() {
             [&](int i) {
                 g.setRow(i + 1);
                 m_lyricText = panelTextOf(i + 1, image ? &*image : nullptr);
+                m_karaokeWords = false;
                 return searchKey(fromCp1251(m_lyricText)).contains(pattern);
             },
             pollAborted);
@@ -570,7 +571,15 @@ void DiscPanel::fillLyricPanel() {
 
 void DiscPanel::showLyricText(std::string text) {
     m_lyricText = std::move(text);
+    m_karaokeWords = false;
     m_shownText = lyricBoxText(m_lyricText);
+    panel().txbLyric->setPlainText(m_shownText);
+}
+
+void DiscPanel::showKaraokeLyricText(std::string utf8) {
+    m_lyricText = std::move(utf8);
+    m_karaokeWords = true;
+    m_shownText = lyricBoxText(m_lyricText, true);
     panel().txbLyric->setPlainText(m_shownText);
 }
 
@@ -582,7 +591,7 @@ void DiscPanel::cmdSaveLyric_Click() {
     if (boxText != m_shownText) {
         QString edited = boxText;
         edited.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        text = toCp1251(edited);
+        text = m_karaokeWords ? edited.toStdString() : toCp1251(edited);
     }
     std::string name;
     if (p.cmdFixSource.value()) {
@@ -596,7 +605,11 @@ void DiscPanel::cmdSaveLyric_Click() {
         name = allSongsTextFileName(SongIndexFile(userFile(kSongIndexFileName)), p.Grid->row());
     }
     if (name.empty()) return;
-    saveLyricText(fs::path(m_state.userDataFolder), name, text);
+    if (m_karaokeWords) {
+        saveKaraokeLyricText(fs::path(m_state.userDataFolder), name, text);
+    } else {
+        saveLyricText(fs::path(m_state.userDataFolder), name, text);
+    }
 }
 
 }  // namespace melodrix::disc

@@ -87,10 +87,12 @@ public:
     void nextSongStep();
     void endSequence();
 
-    // Lyric text panel: the text as built (cp1251), shown in txbLyric with CR LF as one line
-    // break. Saving writes it unchanged unless the user edited the box.
+    // Lyric text panel: the text as built (cp1251; a karaoke file's words in UTF-8), shown in
+    // txbLyric with CR LF as one line break. Saving writes it unchanged unless the user edited
+    // the box; karaoke words are saved in UTF-8 when cp1251 cannot hold them.
     void fillLyricPanel();
     void showLyricText(std::string text);
+    void showKaraokeLyricText(std::string utf8);
     const std::string& lyricText() const { return m_lyricText; }
     void cmdSaveLyric_Click();
 
@@ -118,13 +120,14 @@ private:
     std::unique_ptr<EntryClock> m_clock;
     int m_gridGuard = 0;
     std::string m_lyricText;
+    bool m_karaokeWords = false;  // m_lyricText is a karaoke file's words, in UTF-8
     QString m_shownText;
     std::optional<PreparedDiscSong> m_song;
 };
 
-// How txbLyric shows a panel text (cp1251): a CR LF is one line break and an extra LF right
-// after it adds none, as a system edit box shows it.
-QString lyricBoxText(const std::string& panelText);
+// How txbLyric shows a panel text (cp1251, or UTF-8 when `utf8`): a CR LF is one line break
+// and an extra LF right after it adds none, as a system edit box shows it.
+QString lyricBoxText(const std::string& panelText, bool utf8 = false);
 // The pattern and subjects of a search: upper case (Cyrillic included), spaces trimmed.
 QString searchKey(const QString& text);
 

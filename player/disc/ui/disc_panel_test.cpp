@@ -25,6 +25,7 @@
 #include "player/disc/song_index.h"
 #include "player/files/file_search.h"
 #include "player/sources/play_switches.h"
+#include "platform/grid/folder_lists.h"
 
 namespace melodrix::disc {
 namespace {
@@ -516,6 +517,27 @@ TEST(DiscPanel, SaveLyricWritesTheTextTwiceIntoOneFile) {
     f.chooseList(QStringLiteral("mine"));
     f.p().cmdSaveLyric.setValue(true);
     EXPECT_EQ(readFile(file), "\"" + f.expectedPanelText(1) + "\"\r\n");
+}
+
+TEST(DiscPanel, SaveLyricKeepsEveryLetterOfAKaraokeFilesWords) {
+    Fixture f;
+    const fs::path songs = f.home.path() / "songs";
+    fs::create_directories(songs);
+    std::ofstream(songs / "song.kar") << "MThd";
+    f.p().cmdFixSource.setValue(true);
+    f.p().File1->setPath(QString::fromStdString(songs.string()));
+    f.p().File1->setListIndex(0);
+    const fs::path file = f.userFile("NewTxt") / "song.txt";
+
+    f.disc->showKaraokeLyricText("ó pé\r\ndos meus");
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("ó pé\ndos meus"));
+    f.p().cmdSaveLyric.setValue(true);
+    EXPECT_EQ(readFile(file), "\xEF\xBB\xBF\"ó pé\r\ndos meus\"\r\n");
+
+    f.disc->showKaraokeLyricText("Калинка");
+    f.p().txbLyric->setPlainText(QStringLiteral("Калинка,\nмалинка"));  // edited
+    f.p().cmdSaveLyric.setValue(true);
+    EXPECT_EQ(readFile(file), "\"\xCA\xE0\xEB\xE8\xED\xEA\xE0,\r\n\xEC\xE0\xEB\xE8\xED\xEA\xE0\"\r\n");
 }
 
 }  // namespace

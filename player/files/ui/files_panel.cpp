@@ -48,6 +48,12 @@ fs::path toPath(const QString& path) {
     return fs::path(path.toStdString());
 }
 
+// The selected file of `list` in `folder`, by the name it is stored under (which may not be the
+// name shown).
+fs::path selectedFile(const QString& folder, const grid::FileList& list) {
+    return toPath(folder) / list.fileNameBytes().toStdString();
+}
+
 QString nameRefusal(NameProblem problem) {
     QString why;
     switch (problem) {
@@ -89,10 +95,14 @@ FilesPanel::FilesPanel(window::SettingsPanel& panel, window::SharedState& state,
     ask = sources::questionBox(&m_panel);
     tell = sources::messageBox(&m_panel);
     showLyricText = [this](const std::string& text) {
-        QString shown = QString::fromStdString(settings::cp1251ToUtf8(text));
+        QString shown = QString::fromStdString(text);
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_panel.txbLyric->setPlainText(shown);
     };
+    // Names left in cp1251 by Windows archives are listed too, decoded, and opened as stored.
+    m_panel.File1->setNameDecoder([](const QByteArray& stored) {
+        return QString::fromStdString(shownFileName(stored.toStdString()));
+    });
     connectControls();
 }
 
@@ -181,7 +191,7 @@ void FilesPanel::File1_Click() {
     p.txbLyric->repaint();
     // The preview is a courtesy: an unreadable file reads as empty and a strange one gives
     // what the preview could make of it.
-    const fs::path file = toPath(grid::withSeparator(p.Dir1->path()) + p.File1->fileName());
+    const fs::path file = selectedFile(p.Dir1->path(), *p.File1);
     showLyricText(lyrics::previewKaraokeLyrics(lyrics::readFileOrEmpty(file), m_state.table).text);
     m_state.previousFolder = grid::withSeparator(p.File1->path()).toStdString();
 }
@@ -273,8 +283,7 @@ void FilesPanel::cmdPlayKarFile_Click() {
     if (p.File1->listIndex() < 0) {
         return;
     }
-    const std::string source =
-        (grid::withSeparator(p.Dir1->path()) + p.File1->fileName()).toStdString();
+    const std::string source = selectedFile(p.Dir1->path(), *p.File1).string();
     const std::string copy = workingCopyPath(m_state.userDataFolder, source);
     // The working copy itself is refused before anything is deleted: it would be destroyed.
     if (isWorkingCopy(copy, source) ||
@@ -372,7 +381,7 @@ void FilesPanel::cmdAddLyric_Click() {
     if (p.File1->listIndex() < 0) {
         return;
     }
-    const fs::path source = toPath(grid::withSeparator(p.File1->path()) + p.File1->fileName());
+    const fs::path source = selectedFile(p.File1->path(), *p.File1);
     const QListWidgetItem* chosen =
         p.lstPLKar->currentRow() >= 0 ? p.lstPLKar->currentItem() : nullptr;
     const PlayListTarget target =
@@ -409,7 +418,7 @@ void FilesPanel::cmdDelLyric_Click() {
     }
     const fs::path root(playListRoot());
     const fs::path folder = toPath(p.File1->path());
-    const fs::path file = folder / p.File1->fileName().toStdString();
+    const fs::path file = selectedFile(p.File1->path(), *p.File1);
     if (!liesInPlayList(root, file) || !ask(kDeleteTitle, kDelete)) {
         return;
     }

@@ -35,7 +35,7 @@ public:
     // Message boxes (Russian texts, No preselected on questions); tests replace them.
     sources::Ask ask;
     sources::Tell tell;
-    // Shows a lyric text (cp1251, CR LF line ends; empty clears) in txbLyric. The program
+    // Shows a lyric text (UTF-8, CR LF line ends; empty clears) in txbLyric. The program
     // gives the disc panel's, so Save Lyric writes the preview as it was built.
     std::function<void(const std::string& text)> showLyricText;
 

@@ -27,6 +27,7 @@
 #include "player/window/settings_panel.h"
 #include "tests/support/window_test_support.h"
 #include "platform/media/simulated_media_device.h"
+#include "player/settings/utf8.h"
 
 namespace melodrix::files {
 namespace {
@@ -63,7 +64,9 @@ public:
         QObject::connect(&device, &media::MediaDevice::statusUpdate, [this] { ++updates; });
     }
 
-    void layOutRows(std::string_view longestRow) override { laidOut = std::string(longestRow); }
+    void layOutRows(std::u32string_view longestRow) override {
+        laidOut = settings::toUtf8(longestRow);
+    }
     void startPlayback(const lyrics::LyricEventTable* events,
                        const lyrics::LyricRowTable*) override {
         m_panel.hide();
@@ -246,6 +249,22 @@ TEST(FilesBrowser, ListsSongsFollowsFoldersAndPreviewsTheWords) {
     EXPECT_EQ(f.fileNames().size(), 4);
 }
 
+TEST(FilesBrowser, NamesLeftInCp1251AreListedAndOpenedByTheirStoredBytes) {
+    Fixture f({"alpha.kar", "omega.kar"});
+    // "Песня.kar" as a Windows archive leaves it: not valid UTF-8.
+    const fs::path stored = f.songs / std::string("\xCF\xE5\xF1\xED\xFF.kar");
+    writeBytes(stored, karaokeSong("\xEF\xE5\xF1\xED\xFF", "two"));
+    writeText(f.songs / std::string("\xCF.txt"), "not a song");
+    f.p().File1->refresh();
+    EXPECT_EQ(f.fileNames(), (QStringList{"alpha.kar", "omega.kar", "Песня.kar"}));
+
+    f.select(QStringLiteral("Песня.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("песня two\nla"));
+    Fixture::click(f.p().cmdPlayKarFile);
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->laidOut, "песня two");
+}
+
 TEST(FilesBrowser, UnreadableDriveLeavesTheBrowserWhereItWas) {
     Fixture f;
     f.p().Drive1->addItem(QStringLiteral("/no/such/volume"));
@@ -294,6 +313,23 @@ TEST(FilesSearch, ByTextShowsEachFileAndWraps) {
     EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("beta two\nla"));
     EXPECT_TRUE(f.p().cmdRight[0].value());  // the words panel is in view
     EXPECT_FALSE(f.state.busy);
+}
+
+TEST(FilesSearch, ByTextReadsUtf8AndWesternWordsAndIgnoresCaseInUnicode) {
+    Fixture f({"a.kar", "b.kar", "c.kar"});
+    using namespace lyrics::test;
+    writeBytes(f.songs / "b.kar", karaokeFile(cat({text(0, "\xC3\xB3 p\xC3\xA9 "),
+                                                   text(4, "dos meus"), endOfTrack(4)})));
+    writeBytes(f.songs / "c.kar",
+               karaokeFile(cat({text(0, "caf\xE9 "), text(4, "cr\xE8me"), endOfTrack(4)})));
+    f.select(QStringLiteral("a.kar"));
+    f.search(QStringLiteral("pé"), true);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("b.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("ó pé dos meus"));
+    f.search(QStringLiteral("CAFÉ CRÈME"), true);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("c.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("café crème"));
+    EXPECT_TRUE(f.told.isEmpty());
 }
 
 TEST(FilesSearch, RefusedWhileBusyOrWithoutTextAndAbortedByTheButton) {

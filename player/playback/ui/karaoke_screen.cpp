@@ -47,7 +47,7 @@ bool KaraokeScreen::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void KaraokeScreen::layOutRows(std::string_view longestRow) {
+void KaraokeScreen::layOutRows(std::u32string_view longestRow) {
     playback::layOutRows(m_rows, *m_widget, longestRow, m_state.lyricAreaWidth,
                          m_state.lyricAreaHeight, m_textStyle->rowsOnScreen());
     m_widget->setLyricPointSize(m_rows.pointSize);

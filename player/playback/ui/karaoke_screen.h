@@ -39,7 +39,7 @@ public:
 
     // Before a song: fits the font to `longestRow` (cp1251) and places the rows in the lyric
     // area, with the rows setting of the text style panel.
-    void layOutRows(std::string_view longestRow);
+    void layOutRows(std::u32string_view longestRow);
     // Start of playback: the song's tables (they must outlive the song), the display counters
     // reset, the style and the picture place read now.
     void start(const LyricEventTable* events, const LyricRowTable* rows);

@@ -54,15 +54,15 @@ TEST(KaraokeScreen, LoadAppliesTheStyleAndASongShowsItsPagesAndFills) {
     state.settings.verseTextColor = 0xFFFFFF;  // white
     state.settings.activeTextColor = 0x0000FF;  // red
     lyrics::LyricRowTable rows;
-    rows.appendRow().text = "SING ALONG";
-    rows.appendRow().text = "SECOND ROW";
+    rows.appendRow().text = U"SING ALONG";
+    rows.appendRow().text = U"SECOND ROW";
     lyrics::LyricEventTable events;
     events.resetToPage();
     auto& first = events.event(events.append(lyrics::kRowStartEvent, 4));
     first.row = 1;
     first.fill = 4;
 
-    screen->layOutRows("SECOND ROW");
+    screen->layOutRows(U"SECOND ROW");
     screen->start(&events, &rows);
     const Rect top = screen->rows().rects[screen->rows().rowsOnScreen - 1];
     const QRect topRow(top.left, top.top, top.right - top.left, top.bottom - top.top);

@@ -8,13 +8,12 @@
 
 #include "platform/base/bgr_colour.h"
 #include "player/settings/cp1251.h"
-
 namespace melodrix::playback {
 
 namespace {
 
-QString decode(std::string_view cp1251) {
-    return QString::fromStdString(settings::cp1251ToUtf8(cp1251));
+QString decode(std::u32string_view text) {
+    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Point sizes become pixel heights as on a 96-dpi screen, whatever the display reports, so a
@@ -137,11 +136,11 @@ QImage LyricScreenWidget::composed() {
     return out;
 }
 
-std::int32_t LyricScreenWidget::textWidth(std::string_view text) const {
+std::int32_t LyricScreenWidget::textWidth(std::u32string_view text) const {
     return QFontMetrics(m_font).horizontalAdvance(decode(text));
 }
 
-TextMeasure::Size LyricScreenWidget::measure(std::string_view text, int pointSize) const {
+TextMeasure::Size LyricScreenWidget::measure(std::u32string_view text, int pointSize) const {
     const QFontMetrics metrics(sized(m_font, pointSize));
     return {metrics.horizontalAdvance(decode(text)), metrics.height()};
 }
@@ -224,7 +223,7 @@ void LyricScreenWidget::remember(const QString& text) {
     }
 }
 
-void LyricScreenWidget::printText(Point at, std::string_view text, Colour colour) {
+void LyricScreenWidget::printText(Point at, std::u32string_view text, Colour colour) {
     syncLayers();
     const QString s = decode(text);
     if (s.isEmpty() || m_text.isNull()) {
@@ -243,7 +242,7 @@ void LyricScreenWidget::printText(Point at, std::string_view text, Colour colour
     update(target);
 }
 
-void LyricScreenWidget::prepareText(std::string_view text, Colour colour) {
+void LyricScreenWidget::prepareText(std::u32string_view text, Colour colour) {
     const QString s = decode(text);
     if (s.isEmpty()) {
         return;

@@ -54,15 +54,15 @@ public:
     const QImage& textLayer() const { return m_text; }
 
     // LyricScreen
-    std::int32_t textWidth(std::string_view text) const override;
+    std::int32_t textWidth(std::u32string_view text) const override;
     void repaintBackground(const Rect& area) override;
-    void printText(Point at, std::string_view text, Colour colour) override;
+    void printText(Point at, std::u32string_view text, Colour colour) override;
     void drawCountdownStep(int step, Point at) override;
-    void prepareText(std::string_view text, Colour colour) override;
+    void prepareText(std::u32string_view text, Colour colour) override;
     void showPreparedBackground() override;
 
     // TextMeasure, in the lyric font at `pointSize`.
-    Size measure(std::string_view text, int pointSize) const override;
+    Size measure(std::u32string_view text, int pointSize) const override;
 
 
 protected:

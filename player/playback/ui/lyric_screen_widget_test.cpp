@@ -46,9 +46,9 @@ struct Screen {
         grey.fill(QColor(128, 128, 128));
         widget.setBackgroundPicture(grey);
         widget.setLyricFont(QStringLiteral("DejaVu Sans"), true, false);
-        layOutRows(rows, widget, "HELLO WORLD", 600, 300, 2);
+        layOutRows(rows, widget, U"HELLO WORLD", 600, 300, 2);
         widget.setLyricPointSize(rows.pointSize);
-        rowTable.appendRow().text = "HELLO WORLD";
+        rowTable.appendRow().text = U"HELLO WORLD";
         events.resetToPage();
         auto& rowStart = events.event(events.append(lyrics::kRowStartEvent, 1));
         rowStart.row = 1;
@@ -70,7 +70,7 @@ TEST(LyricScreenWidget, RaisedFillSitsTwoPixelsRightAndBelowTheVerseText) {
     Screen s(true);
     s.tick.tick(1);  // the page only
     const Rect top = s.rows.rects[1];
-    const int prefixEnd = top.left + s.widget.textWidth("HELLO");
+    const int prefixEnd = top.left + s.widget.textWidth(U"HELLO");
     const QRect prefixArea(top.left - 4, top.top, prefixEnd - top.left + 4, top.bottom - top.top);
     const QRect verse = boxOf(s.widget.composed(), prefixArea, isVerse);
     ASSERT_FALSE(verse.isEmpty());
@@ -93,7 +93,7 @@ TEST(LyricScreenWidget, FlatFillCoversTheVerseTextExactly) {
     Screen s(false);
     s.tick.tick(1);
     const Rect top = s.rows.rects[1];
-    const int prefixEnd = top.left + s.widget.textWidth("HELLO");
+    const int prefixEnd = top.left + s.widget.textWidth(U"HELLO");
     const QRect prefixArea(0, top.top, prefixEnd, top.bottom - top.top);
     ASSERT_FALSE(boxOf(s.widget.composed(), prefixArea, isVerse).isEmpty());
     s.tick.tick(2);

@@ -68,7 +68,7 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     m_state.playState = window::PlayState::Play;
 }
 
-void PlaybackControl::layOutRows(std::string_view longestRow) {
+void PlaybackControl::layOutRows(std::u32string_view longestRow) {
     m_screen.layOutRows(longestRow);
 }
 

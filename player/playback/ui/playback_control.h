@@ -46,7 +46,7 @@ public:
     std::function<void()> nextClipStep;
 
     // Before a song with words: the karaoke screen's layout for its longest row (cp1251).
-    void layOutRows(std::string_view longestRow) override;
+    void layOutRows(std::u32string_view longestRow) override;
 
     // Start playback of the file in the shared state's media file path with the song's tables
     // (either may be null: no timeline). The tables must outlive the song.

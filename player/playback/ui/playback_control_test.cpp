@@ -54,12 +54,12 @@ struct Player {
         std::ofstream(state.mediaFilePath, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-        rows.appendRow().text = "SING ALONG";
+        rows.appendRow().text = U"SING ALONG";
         events.resetToPage();
         auto& start = events.event(events.append(lyrics::kRowStartEvent, 4));
         start.row = 1;
         start.fill = 4;
-        screen->layOutRows("SING ALONG");
+        screen->layOutRows(U"SING ALONG");
     }
 };
 

@@ -1,0 +1,135 @@
+#include "player/lyrics/karaoke_text.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "player/settings/cp1251.h"
+#include "player/settings/cp1252.h"
+#include "player/settings/utf8.h"
+
+namespace melodrix::lyrics {
+namespace {
+
+// The bytes of a Text event that lie within the file.
+Bytes eventBytes(Bytes file, const TextEvent& ev) {
+    if (ev.start >= file.size()) return {};
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(ev.length, file.size() - ev.start));
+    return file.subspan(ev.start, count);
+}
+
+struct EventCollector {
+    std::vector<TextEvent>& events;
+    void programChange(std::uint8_t, std::uint8_t, double) {}
+    void text(const TextEvent& ev) { events.push_back(ev); }
+};
+
+// The joined bytes of the events with, for every byte, its offset in the file.
+struct JoinedText {
+    std::string bytes;
+    std::vector<std::size_t> offsets;
+    std::vector<std::size_t> eventStarts;  // index in `bytes` where each event begins
+
+    JoinedText(Bytes file, std::span<const TextEvent> events) {
+        for (const TextEvent& ev : events) {
+            eventStarts.push_back(bytes.size());
+            const Bytes part = eventBytes(file, ev);
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                bytes.push_back(static_cast<char>(part[k]));
+                offsets.push_back(ev.start + k);
+            }
+        }
+        eventStarts.push_back(bytes.size());
+    }
+};
+
+}  // namespace
+
+std::string_view encodingName(KaraokeEncoding encoding) {
+    switch (encoding) {
+    case KaraokeEncoding::kUtf8: return "utf-8";
+    case KaraokeEncoding::kCp1252: return "cp1252";
+    case KaraokeEncoding::kCp1251: break;
+    }
+    return "cp1251";
+}
+
+TrackText thirdTrackText(Bytes file, Reader reader) {
+    TrackText text;
+    const auto header = checkMidiHeader(file, reader);
+    if (!header) return text;
+    const auto chunk = thirdTrackChunk(file);
+    if (!chunk) return text;
+    static const std::array<TrackWalkRules, 3> kRules = {
+        TrackWalkRules::forReader(Reader::kMarkerReader),
+        TrackWalkRules::forReader(Reader::kLyricExtractor),
+        TrackWalkRules::forReader(Reader::kPreview)};
+    const TrackWalkRules& rules = kRules[static_cast<std::size_t>(reader)];
+    EventCollector collector{text.events};
+    text.length = walkTrack(file, *chunk, header->ticksPerSixteenth, rules, collector).time;
+    return text;
+}
+
+KaraokeEncoding detectKaraokeEncoding(Bytes file, std::span<const TextEvent> events) {
+    bool high = false;       // some byte is 0x80 or above
+    bool letters = false;    // some byte is 0xC0 or above
+    bool longRun = false;    // three bytes of 0xC0 or above in a row
+    int run = 0;
+    for (const TextEvent& ev : events) {
+        for (const std::uint8_t b : eventBytes(file, ev)) {
+            high = high || b >= 0x80;
+            run = b >= 0xC0 ? run + 1 : 0;
+            letters = letters || run > 0;
+            longRun = longRun || run >= 3;
+        }
+    }
+    if (high && settings::isValidUtf8(JoinedText(file, events).bytes)) {
+        return KaraokeEncoding::kUtf8;
+    }
+    if (letters && !longRun) return KaraokeEncoding::kCp1252;
+    return KaraokeEncoding::kCp1251;
+}
+
+KaraokeEncoding karaokeEncoding(Bytes file) {
+    return detectKaraokeEncoding(file, thirdTrackText(file, Reader::kLyricExtractor).events);
+}
+
+std::vector<std::vector<KaraokeCharacter>> decodeTextEvents(
+    Bytes file, std::span<const TextEvent> events, KaraokeEncoding encoding,
+    const settings::TranslationTable& table) {
+    std::vector<std::vector<KaraokeCharacter>> decoded(events.size());
+    if (encoding != KaraokeEncoding::kUtf8) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const Bytes part = eventBytes(file, events[i]);
+            auto& out = decoded[i];
+            out.reserve(part.size());
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                const std::uint8_t b = part[k];
+                const char32_t code = encoding == KaraokeEncoding::kCp1252
+                                          ? settings::cp1252ToUnicode(b)
+                                          : settings::cp1251ToUnicode(table.karaokeChar(b));
+                const std::size_t at = events[i].start + k;
+                out.push_back(KaraokeCharacter{code, at, at + 1});
+            }
+        }
+        return decoded;
+    }
+    // UTF-8 is read over the joined bytes, so a character may take bytes of later events.
+    const JoinedText joined(file, events);
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::size_t eventEnd = joined.eventStarts[i + 1];
+        while (pos < eventEnd) {
+            const std::size_t first = pos;
+            const auto ch = settings::readUtf8(joined.bytes, pos);
+            if (!ch) ++pos;
+            decoded[i].push_back(KaraokeCharacter{ch.value_or(settings::kReplacementCharacter),
+                                                  joined.offsets[first],
+                                                  joined.offsets[pos - 1] + 1});
+        }
+    }
+    return decoded;
+}
+
+}  // namespace melodrix::lyrics
