@@ -16,6 +16,8 @@ namespace melodrix::disc {
 
 inline constexpr const char* kSongIndexFileName = "NewList.lst";
 inline constexpr std::size_t kDiscFolderWidth = 252;
+// The disc folder's key among the texts kept exactly beside the record files.
+inline constexpr char kDiscFolderKey[] = "discFolder";
 
 struct SongIndex {
     // N, the records of the file including the header: the low 16 bits of the stored count,

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "player/settings/cp1251.h"
+#include "player/settings/exact_text.h"
 #include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
 
@@ -33,10 +34,6 @@ fs::path usableCopy(const fs::path& userFolder, const fs::path& templateFolder,
 }
 
 }  // namespace
-
-SettingsFile SettingsFile::forRecord(const SettingsRecord& record) {
-    return SettingsFile(fs::path(cp1251ToUtf8(record.dataFolderTrimmed()) + kParamFileName));
-}
 
 SettingsRecord SettingsFile::load() const {
     const auto bytes = RecordFile(m_path, kSettingsRecordSize).read(1);
@@ -87,7 +84,7 @@ LoadedSettings loadSettingsFiles(const fs::path& userFolder, const fs::path& tem
         auto folder = userFolder.string();
         if (folder.empty() || folder.back() != static_cast<char>(fs::path::preferred_separator))
             folder.push_back(static_cast<char>(fs::path::preferred_separator));
-        out.record.dataFolder = utf8ToCp1251(folder);
+        out.record.dataFolder = fieldForm(folder, SettingsRecord::kDataFolderWidth);
         SettingsFile(param).saveUnconditionally(out.record, std::nullopt, 0);
     }
     out.table.disc = readTranslationColumn(disc);

@@ -23,8 +23,6 @@ class SettingsFile {
 public:
     explicit SettingsFile(std::filesystem::path path) : m_path(std::move(path)) {}
 
-    // The file a save addresses: `dataFolder` without trailing spaces, then "Param.prm".
-    static SettingsFile forRecord(const SettingsRecord& record);
 
     const std::filesystem::path& path() const { return m_path; }
 

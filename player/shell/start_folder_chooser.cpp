@@ -16,6 +16,7 @@
 #include "player/settings/translation_table.h"
 #include "player/disc/disc_image.h"
 #include "player/window/slot_guard.h"
+#include "player/settings/exact_text.h"
 
 namespace melodrix::shell {
 
@@ -114,7 +115,8 @@ StartFolderChooser::StartFolderChooser(window::SharedState& state, std::function
 void StartFolderChooser::open() {
     File1->setPattern(QString::fromUtf8(disc::kDiscImageFileName));
     const std::string discFolder =
-        settings::cp1251ToUtf8(songIndex(m_state.userDataFolder).discFolder());
+        settings::readExactText(m_state.userDataFolder, disc::kDiscFolderKey,
+                                songIndex(m_state.userDataFolder).discFolder(), disc::kDiscFolderWidth);
     m_state.currentFolder =
         !discFolder.empty() && holdsFiles(discFolder) ? discFolder : m_state.userDataFolder;
     const QString current = QString::fromStdString(m_state.currentFolder);
@@ -167,7 +169,8 @@ void StartFolderChooser::cmdButt1_Click() {
     m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
     m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
     songIndex(m_state.userDataFolder)
-        .writeDiscFolder(settings::utf8ToCp1251(m_state.currentFolder));
+        .writeDiscFolder(settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey,
+                                                     m_state.currentFolder, disc::kDiscFolderWidth));
     m_state.discFolder = m_state.currentFolder;
     m_state.previousFolder = m_state.currentFolder;
     close();

@@ -1,6 +1,7 @@
 #include "player/window/main_window.h"
 #include "player/window/optional_step.h"
 #include "player/disc/disc_image.h"
+#include "player/settings/exact_text.h"
 
 #include <exception>
 #include <system_error>
@@ -167,6 +168,10 @@ void MainWindow::Form_Load() {
     const auto loaded = settings::loadSettingsFiles(m_state.userDataFolder, m_programData);
     m_state.table = loaded.table;
     m_state.settings = loaded.record;
+    // The record's folder field says where this data folder is, as far as its 110 cp1251 bytes
+    // can; a field from elsewhere (another account, damage) is corrected at the next save.
+    m_state.settings.dataFolder = settings::fieldForm(m_state.userDataFolder,
+                                                      settings::SettingsRecord::kDataFolderWidth);
     if (m_hooks.applySettings) {
         m_hooks.applySettings();
     }

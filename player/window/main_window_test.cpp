@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "player/settings/exact_text.h"
+#include "player/settings/settings_file.h"
 #include "player/window/settings_panel.h"
+#include "player/window/user_data_folder.h"
 #include "tests/support/window_test_support.h"
 #include "platform/media/simulated_media_device.h"
 #include "platform/video/simulated_video_player.h"
@@ -275,6 +278,50 @@ TEST(MainWindow, StopAndEndDriveTheMediaDeviceAndParkTheVideoPlayer) {
     EXPECT_EQ(f.device().commandLog().last(), QStringLiteral("Exit"));
     EXPECT_EQ(f.device().mode(), media::MediaDevice::Mode::Exited);
     EXPECT_EQ(f.ends, 1);
+}
+
+}  // namespace
+}  // namespace melodrix::window
+
+namespace melodrix::window {
+namespace {
+
+// Every save lands in the real user data folder's Param.prm, whatever the record's 110-byte
+// folder field can hold or holds: a home with letters cp1251 lacks and longer than the field,
+// a field of garbage, a field naming another account.
+TEST(MainWindow, SavesGoToTheRealDataFolderWhateverTheFolderFieldHolds) {
+    const std::string longName = "josé-" + std::string(120, 'x');
+    const std::string fields[] = {"", std::string("\x01\xFF\x80garbage\x7F", 12), "/home/other/"};
+    for (const std::string& field : fields) {
+        SCOPED_TRACE(field);
+        testApplication();
+        TestFolder home;
+        const fs::path base = home.path() / longName;
+        fs::create_directories(base);
+        SharedState state;
+        state.userDataFolder = (base / "Melodrix Video").string() + "/";
+        createUserDataFolder(state.userDataFolder, test_support::templatesFolder());
+        const fs::path param = fs::path(state.userDataFolder) / settings::kParamFileName;
+        if (!field.empty()) {
+            std::fstream out(param, std::ios::in | std::ios::out | std::ios::binary);
+            out.seekp(146);
+            out.write(std::string(field + std::string(110, ' ')).data(), 110);
+        }
+        state.currentFolder = state.userDataFolder;
+        MainWindow window(state, test_support::templatesFolder());
+        window.Form_Load();
+        state.settings.lastDiscRow = 7;
+        saveSettings(state, {});
+
+        const settings::SettingsRecord saved = settings::SettingsFile(param).load();
+        EXPECT_EQ(saved.lastDiscRow, 7);
+        EXPECT_EQ(saved.dataFolderTrimmed(),
+                  settings::fieldForm(state.userDataFolder,
+                                      settings::SettingsRecord::kDataFolderWidth));
+        // Nothing was written beside the data home or anywhere above it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator{}), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator{}), 1);
+    }
 }
 
 }  // namespace

@@ -52,8 +52,11 @@ struct SharedState {
     std::string backgroundPicturePath() const { return userDataFolder + kBackgroundPictureName; }
 
     // The settings file that every save addresses.
+    // Always the real user data folder's Param.prm: the record's own folder field is only the
+    // form its 110 bytes can hold and never names where the program writes.
     settings::SettingsFile settingsFile() const {
-        return settings::SettingsFile::forRecord(settings);
+        return settings::SettingsFile(std::filesystem::path(userDataFolder) /
+                                      settings::kParamFileName);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "player/settings/settings_file.h"
 #include "player/settings/settings_record.h"
 #include "player/disc/disc_image.h"
+#include "player/settings/exact_text.h"
 
 namespace melodrix::window {
 
@@ -47,12 +48,13 @@ void createUserDataFolder(const std::string& userDataFolder, const fs::path& pro
         std::string demoFolder = demoDisc.string();
         demoFolder.push_back(static_cast<char>(fs::path::preferred_separator));
         disc::SongIndexFile(folder / disc::kSongIndexFileName)
-            .writeDiscFolder(settings::utf8ToCp1251(demoFolder));
+            .writeDiscFolder(settings::rememberExactText(folder, disc::kDiscFolderKey, demoFolder,
+                                                         disc::kDiscFolderWidth));
     }
     const settings::SettingsFile param(folder / settings::kParamFileName);
     settings::SettingsRecord record = param.load();
-    record.dataFolder = settings::utf8ToCp1251(userDataFolder);
-    record.dataFolder.resize(settings::SettingsRecord::kDataFolderWidth, ' ');
+    record.dataFolder =
+        settings::fieldForm(userDataFolder, settings::SettingsRecord::kDataFolderWidth);
     param.saveUnconditionally(record, std::nullopt, 0);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/base/file_error.h"
 #include "player/disc/disc_image.h"
 #include "player/window/slot_guard.h"
+#include "player/settings/exact_text.h"
 
 namespace melodrix::disc {
 
@@ -341,7 +342,9 @@ bool DiscPanel::prepareDiscSource() {
     window::SettingsPanel& p = panel();
     if (!isUsableDiscImage(m_state.discImagePath)) {
         const std::string folder =
-            settings::cp1251ToUtf8(settings::trim(SongIndexFile(userFile(kSongIndexFileName)).load().discFolder));
+            settings::readExactText(m_state.userDataFolder, kDiscFolderKey,
+                                    SongIndexFile(userFile(kSongIndexFileName)).load().discFolder,
+                                    kDiscFolderWidth);
         m_state.discImagePath = folder + kDiscImageFileName;
         if (!isUsableDiscImage(m_state.discImagePath)) {
             p.cmdFixSource.setValue(true);  // runs the switch again for the karaoke-file source

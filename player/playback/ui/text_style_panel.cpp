@@ -13,8 +13,15 @@
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/slot_guard.h"
+#include "player/settings/exact_text.h"
+#include "player/window/window_log.h"
+#include "platform/base/file_error.h"
 
 namespace melodrix::playback {
+
+namespace {
+constexpr char kFontNameKey[] = "fontName";
+}  // namespace
 
 namespace {
 
@@ -118,11 +125,24 @@ void TextStylePanel::styleSamples() {
     }
 }
 
+void TextStylePanel::storeFontName(const QString& name) {
+    const std::string utf8 = name.toStdString();
+    std::string form = settings::fieldForm(utf8, settings::SettingsRecord::kFontNameWidth);
+    try {
+        // A name the record cannot hold exactly is kept whole beside it for the next start.
+        form = settings::rememberExactText(m_state.userDataFolder, kFontNameKey, utf8,
+                                           settings::SettingsRecord::kFontNameWidth);
+    } catch (const FileError& error) {
+        qCWarning(logPlayback) << "font name kept only in its short form:" << error.what();
+    }
+    m_state.settings.fontName = form;
+}
+
 void TextStylePanel::FontList_Click() {
     const QListWidgetItem* item = m_panel.FontList->currentItem();
     const QString name = item ? item->text().trimmed() : QString();
     auto& s = m_state.settings;
-    s.fontName = settings::utf8ToCp1251(name.toStdString());
+    storeFontName(name);
     s.fontBold = toStored(m_panel.chBold.value());
     s.fontItalic = toStored(m_panel.chItalic.value());
     m_fontFamily = name;
@@ -252,7 +272,9 @@ void TextStylePanel::applySettings() {
             }
         }
     }
-    const QString stored = QString::fromStdString(settings::cp1251ToUtf8(s.fontNameTrimmed()));
+    const QString stored = QString::fromStdString(
+        settings::readExactText(m_state.userDataFolder, kFontNameKey, s.fontNameTrimmed(),
+                                settings::SettingsRecord::kFontNameWidth));
     int found = 0;
     for (int i = 0; i < p.FontList->count(); ++i) {
         if (p.FontList->item(i)->text() == stored) {
@@ -266,7 +288,7 @@ void TextStylePanel::applySettings() {
         } else {
             p.FontList->setCurrentRow(found);
         }
-        s.fontName = settings::utf8ToCp1251(p.FontList->item(found)->text().toStdString());
+        storeFontName(p.FontList->item(found)->text());
     }
 
     FontList_Click();

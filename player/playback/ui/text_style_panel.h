@@ -71,6 +71,8 @@ public:
     static int sampleTopPixels(int twips);
 
 private:
+    // Stores the chosen font name in the record (and exactly beside it when needed).
+    void storeFontName(const QString& name);
     void save();
     void styleSamples();
     void applyScreenFont();
