@@ -1,0 +1,37 @@
+// Sound through the PulseAudio protocol, which PulseAudio and PipeWire (pipewire-pulse) both
+// serve. One playback stream with a fixed target buffer; it is corked and emptied while nothing
+// plays, so an idle program costs the server nothing. Its latency comes from the server's own
+// timing reports. Should the server go away, the output carries on as a null output so that
+// songs still end. Contract: audio_output.h.
+#pragma once
+
+#include <memory>
+
+#include "audio_output.h"
+
+namespace melodrix::media {
+
+class PulseAudioOutput : public AudioOutput {
+public:
+    // The buffer asked of the server, in milliseconds: long enough for a busy two-core machine,
+    // short enough for a quick song start.
+    static constexpr int kTargetLatencyMs = 40;
+
+    // Connects without starting a server; nullptr when none answers.
+    static std::unique_ptr<PulseAudioOutput> open(double sampleRate, Render render);
+    ~PulseAudioOutput() override;
+    PulseAudioOutput(const PulseAudioOutput&) = delete;
+    PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
+
+    std::string name() const override { return "pulseaudio"; }
+    void wake() override;
+    void silence() override;
+    std::int64_t heardFrames() const override;
+
+private:
+    struct Impl;
+    explicit PulseAudioOutput(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace melodrix::media
