@@ -49,9 +49,9 @@ def make_fixtures(folder, seconds):
     end = beats * DIVISION
     # A church organ holds one note for the whole song: any gap in the sound is a dropout.
     held = [(0, bytes([0xC0, 19])), (0, bytes([0x90, 60, 100])), (end - 10, bytes([0x80, 60, 0]))]
-    # A side stick on every beat from the second on (a click at tick 0 tells nothing of lag).
+    # A side stick on every beat: the first shows the song start, the others the lag.
     click = []
-    for beat in range(1, beats):
+    for beat in range(0, beats):
         click += [(beat * DIVISION, bytes([0x99, 37, 120])),
                   (beat * DIVISION + 60, bytes([0x89, 37, 0]))]
     with open(os.path.join(folder, "held.mid"), "wb") as f:
@@ -99,18 +99,30 @@ def measure(kind, song, rate, inspect, recorder):
     sound = np.frombuffer(bytes(data[: len(data) // frame_bytes * frame_bytes]), dtype=np.float32)
     sound = sound.reshape(-1, 2)
     # A chunk arrives at most a fragment after its last sample was played: the earliest arrival
-    # relative to its frame count places the recording on the monotonic clock.
-    offset = min(t - frames / rate for t, frames in chunks)
+    # relative to its frame count places the recording on the monotonic clock. A loaded machine
+    # makes recorders drop frames now and then, so the placing is made anew for every moment
+    # from the chunks of the second that follows it.
+    arrivals = np.array([t for t, _ in chunks])
+    counts = np.array([frames for _, frames in chunks])
+
+    def heard_at(frame):
+        window = (counts >= frame) & (counts <= frame + rate)
+        if not window.any():
+            window = counts >= frame
+        return float(np.min(arrivals[window] - counts[window] / rate)) + frame / rate
+
     play_time = min(t - s for t, s, _ in lines)
     level = np.abs(sound).max(axis=1)
     result = {"kind": kind, "output": output, "recorded_s": round(len(sound) / rate, 2),
               "reports": len(lines)}
+    # Frames recorded per second of arrival: below 1 the recorder lost frames, and the figures
+    # below drift with it.
+    (t0, f0), (t1, f1) = chunks[0], chunks[-1]
+    result["recorder_pace"] = round((f1 - f0) / rate / (t1 - t0), 4)
     loud = np.flatnonzero(level > 0.01)
     if len(loud) == 0:
         result["error"] = "no sound recorded"
         return result
-    result["start_ms"] = round((offset + loud[0] / rate - play_time) * 1000, 1)
-
     if kind == "held":
         first, last = loud[0], loud[-1]
         # Dropouts: runs of exact silence inside the note longer than 1 ms.
@@ -137,11 +149,13 @@ def measure(kind, song, rate, inspect, recorder):
     if len(onsets) < 3:
         result["error"] = "too few clicks"
         return result
-    beats = (onsets[-1] - onsets[0]) / rate / 0.5
+    heard = [heard_at(onset) for onset in onsets]
+    result["start_ms"] = round((heard[0] - play_time) * 1000, 1)
+    beats = (heard[-1] - heard[0]) / 0.5
     result["pace_error_pct"] = round((beats / (len(onsets) - 1) - 1) * 100, 3)
     lags = []
-    for number, onset in enumerate(onsets, start=1):
-        heard = offset + onset / rate
+    # Beat n begins at sixteenth 4n; a report at 0 says nothing, so the first click is left out.
+    for number, heard in enumerate(heard[1:], start=1):
         reached = [t for t, _, position in lines if position >= 4 * number]
         if reached:
             lags.append((reached[0] - heard) * 1000)

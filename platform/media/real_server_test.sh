@@ -96,10 +96,16 @@ elif figures.get("output") != "pulseaudio":
 elif figures["kind"] == "held":
     if figures["dropouts"] > 3:
         problems.append("dropouts")
+elif abs(figures["recorder_pace"] - 1) > 0.003:
+    # On an overloaded machine the server's graph or the recorder falls behind the wall clock;
+    # then the clock-based figures measure the machine, not the program.
+    print(f"  (the recording kept {figures['recorder_pace']:.2%} of real time: pace and lag not checked)")
 else:
     if abs(figures["pace_error_pct"]) > 1.0:
         problems.append("pace")
-    if not -5 <= figures["lag_ms_median"] <= 15 or figures["lag_ms_min"] < -10:
+    # The sink's monitor gets each block when the sink takes it, up to the sink's own latency
+    # before the server counts it as heard: the reports may trail the monitor by that much.
+    if not -5 <= figures["lag_ms_median"] <= 30 or figures["lag_ms_min"] < -10:
         problems.append("highlight against the sound")
 if check and problems:
     print(f"  FAILED: {', '.join(problems)}")
@@ -120,7 +126,7 @@ for server in "${servers[@]}"; do
     pactl set-default-sink ktest
     if [ "$server" = pipewire ]; then
         rate=48000
-        recorder=(pw-record --target ktest --format f32 --rate $rate --channels 2 --latency 5ms -)
+        recorder=(pw-record --target ktest --format f32 --rate $rate --channels 2 --latency 20ms -)
     else
         rate=44100
         recorder=(parecord --device=ktest.monitor --raw --format=float32le --rate=$rate
