@@ -13,9 +13,10 @@ namespace melodrix::media {
 
 class PulseAudioOutput : public AudioOutput {
 public:
-    // The buffer asked of the server, in milliseconds: long enough for a busy two-core machine,
-    // short enough for a quick song start.
-    static constexpr int kTargetLatencyMs = 40;
+    // The buffer asked of the server, in milliseconds. Measured on a loaded two-core machine
+    // with 20 s of a held note: 40 ms gave 1-7 dropouts (53 when niced), 60 and 80 ms none or
+    // one; the position makes up for the latency, so only the song start pays for it.
+    static constexpr int kTargetLatencyMs = 60;
 
     // Connects without starting a server; nullptr when none answers.
     static std::unique_ptr<PulseAudioOutput> open(double sampleRate, Render render);
