@@ -6,5 +6,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
-exec "$root/platform/media/real_server_test.sh" "$build/bin/kantiqo-inspect" 30 --report \
+exec "$root/platform/media/real_server_test.sh" "$build/bin/kantiqo-inspect" 30 --report --starts 9 \
     --also "$build/bin/media_bench" --server --quick

@@ -6,7 +6,7 @@ first sound. Every printed line and every recorded chunk is stamped on one monot
 
   real_server_check.py fixtures DIR SECONDS      writes DIR/held.mid and DIR/click.mid
   real_server_check.py measure KIND SONG RATE INSPECT -- RECORDER...
-                                                 KIND is held or click; prints one JSON line
+                                                 KIND is held, click or start; prints one JSON line
 """
 import json
 import os
@@ -58,6 +58,9 @@ def make_fixtures(folder, seconds):
         f.write(midi_file(held, end))
     with open(os.path.join(folder, "click.mid"), "wb") as f:
         f.write(midi_file(click, end))
+    # Two beats of clicks, for repeated song starts.
+    with open(os.path.join(folder, "start.mid"), "wb") as f:
+        f.write(midi_file(click[:4], 2 * DIVISION))
 
 
 def measure(kind, song, rate, inspect, recorder):
@@ -146,6 +149,9 @@ def measure(kind, song, rate, inspect, recorder):
             onsets.append(index)
         quiet_until = index + int(0.15 * rate)
     result["clicks"] = len(onsets)
+    if kind == "start" and onsets:
+        result["start_ms"] = round((heard_at(onsets[0]) - play_time) * 1000, 1)
+        return result
     if len(onsets) < 3:
         result["error"] = "too few clicks"
         return result

@@ -3,18 +3,21 @@
 # where it is installed, a private PipeWire (with WirePlumber and pipewire-pulse on a session bus
 # of its own), each with a null sink whose monitor is recorded; prints the figures and checks
 # them. Exits 77 (skipped) when the servers or python3-numpy are missing.
-#   real_server_test.sh KANTIQO_INSPECT [SECONDS] [--report] [--also COMMAND...]
+#   real_server_test.sh KANTIQO_INSPECT [SECONDS] [--report] [--starts N] [--also COMMAND...]
 #   SECONDS: length of each song (default 12); --report prints the figures without checking;
+#   --starts N plays a short song N times more and prints the median time to its first sound;
 #   --also runs COMMAND on each server after the songs (the benchmark's CPU figures).
 set -uo pipefail
 inspect=$1
 seconds=${2:-12}
 shift $(($# < 2 ? $# : 2))
 check=1
+starts=0
 also=()
 while [ $# -gt 0 ]; do
     case $1 in
         --report) check=0 ;;
+        --starts) starts=$2; shift ;;
         --also) shift; also=("$@"); break ;;
     esac
     shift
@@ -136,6 +139,15 @@ for server in "${servers[@]}"; do
         figures=$("$python" "$analyse" measure $kind "$work/$kind.mid" $rate "$inspect" -- "${recorder[@]}")
         report "$server" "$figures"
     done
+    if [ "$starts" -gt 0 ]; then
+        for _ in $(seq "$starts"); do
+            "$python" "$analyse" measure start "$work/start.mid" $rate "$inspect" -- "${recorder[@]}"
+        done | "$python" -c '
+import json, sys
+starts = sorted(json.loads(line).get("start_ms", float("nan")) for line in sys.stdin)
+print(f"'"$server"' song start (Play to first sound at the sink), {len(starts)} runs: median "
+      f"{starts[len(starts) // 2]} ms, all {starts}")'
+    fi
     if [ ${#also[@]} -gt 0 ]; then
         "${also[@]}" 2>&1 | sed "s/^/$server: /"
     fi
