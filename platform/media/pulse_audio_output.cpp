@@ -13,9 +13,10 @@ namespace melodrix::media {
 namespace {
 
 constexpr int kMinRequestMs = 10;
-// Silence written after a song before the stream is corked: more than the whole buffer plus the
-// server's own, so that the song's last frames are heard first.
-constexpr int kIdleBeforeCorkMs = 300;
+// Silence written after a song before the stream is corked: the next song of a play list starts
+// on a running stream (a corked one may wait for a long block of an idle sink), and an idle
+// program soon costs nothing.
+constexpr int kIdleBeforeCorkMs = 3000;
 
 }  // namespace
 
@@ -221,6 +222,11 @@ void PulseAudioOutput::wake()
     pa_threaded_mainloop_lock(d->loop);
     if (d->fallback) {
         d->fallback->wake();
+    } else if (!d->corked && d->idleFrames > 0) {
+        // Only silence is waiting to be played: dropped, so that the song starts at once.
+        d->idleFrames = 0;
+        pa_operation_unref(pa_stream_flush(d->stream, nullptr, nullptr));
+        d->fill(pa_stream_writable_size(d->stream));
     } else if (d->corked) {
         // The buffer is filled before the stream runs, so that playback starts on whole data.
         d->corked = false;
