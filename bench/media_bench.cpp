@@ -1,6 +1,7 @@
 // Figures of the media device on the null output: SoundFont load times, song start latency,
 // position accuracy against the tempo map over a song with tempo changes, CPU while playing.
-// Usage: media_bench [--quick]   (--quick: fewer repetitions and a shorter song)
+// Usage: media_bench [--quick] [--server]   (--quick: fewer repetitions and a shorter song;
+// --server: the sound server or card as the program finds it, instead of the null output)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -111,16 +112,33 @@ void soundFontLoadTimes(int repeats)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    bool quick = false;
+    bool server = false;
+    for (int i = 1; i < argc; ++i) {
+        quick = quick || std::string(argv[i]) == "--quick";
+        server = server || std::string(argv[i]) == "--server";
+    }
     const int repeats = quick ? 5 : 21;
 
-    soundFontLoadTimes(quick ? 1 : 3);
+    if (!server)
+        soundFontLoadTimes(quick ? 1 : 3);
 
-    MidiSynth synth(MidiSynth::Options{MidiSynth::Output::Null, 1.0});
+    MidiSynth synth(MidiSynth::Options{
+        server ? MidiSynth::Output::Automatic : MidiSynth::Output::Null, 1.0});
     synth.waitUntilReady(std::chrono::seconds(60));
     std::printf("synth: SoundFont %s, output %s\n",
                 synth.soundFont().empty() ? "none" : synth.soundFont().c_str(),
                 synth.outputName().c_str());
+    {
+        // Ready and idle: no song, the output stopped.
+        const double idleCpu0 = cpuSeconds();
+        const auto idle0 = Clock::now();
+        runUntil([] { return false; }, quick ? 3000 : 10000);
+        const double idleWall = std::chrono::duration<double>(Clock::now() - idle0).count();
+        std::printf("CPU idle (synthesizer ready, no song) on the %s output: %.2f %% of one core "
+                    "(target <= 1 %%)\n",
+                    synth.outputName().c_str(), 100.0 * (cpuSeconds() - idleCpu0) / idleWall);
+    }
 
     const auto folder = std::filesystem::temp_directory_path() / "melodrix_media_bench";
     std::filesystem::create_directories(folder);
@@ -196,8 +214,8 @@ int main(int argc, char** argv)
                 "behind by more than a sixteenth + 10 ms %ld times; reported sixteenth began at "
                 "most %.1f ms before the wall time, never later than %.1f ms after it\n",
                 updates, updates / wall, ahead, tooLate, worstLagMs, -worstLeadMs);
-    std::printf("CPU while playing on the null output: %.2f %% of one core (target <= 5 %%)\n",
-                100.0 * cpu / wall);
+    std::printf("CPU while playing on the %s output: %.2f %% of one core (target <= 5 %%)\n",
+                synth.outputName().c_str(), 100.0 * cpu / wall);
     device.exit();
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,5 +1,7 @@
 #include "platform/media/media_device.h"
 
+#include <algorithm>
+
 #include <QMetaObject>
 
 namespace melodrix::media {
@@ -32,6 +34,29 @@ QString MediaDevice::modeName(Mode mode)
         return QStringLiteral("exited");
     }
     return {};
+}
+
+void MediaDevice::setTranspose(int semitones)
+{
+    if (!keySupported())
+        return;
+    m_transpose = std::clamp(semitones, -12, 12);
+    keyOrTempoChanged();
+}
+
+void MediaDevice::setTempoPercent(int percent)
+{
+    if (!tempoSupported())
+        return;
+    m_tempoPercent = std::clamp(percent, 50, 200);
+    keyOrTempoChanged();
+}
+
+void MediaDevice::resetKeyAndTempo()
+{
+    m_transpose = 0;
+    m_tempoPercent = 100;
+    keyOrTempoChanged();
 }
 
 void MediaDevice::endPlay(int code)

@@ -65,6 +65,20 @@ public:
     virtual qint32 position() const = 0;
     virtual Mode mode() const = 0;
 
+    // The singer's key and tempo for the open song; every Open resets them to 0 semitones and
+    // 100 %. Key: -12..12 semitones, drums unchanged; tempo: 50..200 % of the song's own (the
+    // position stays in the song's own units). Values outside are clamped. A change the open
+    // file does not support (see keySupported(), tempoSupported()) is ignored. While playing,
+    // the change is heard at once.
+    void setTranspose(int semitones);
+    void setTempoPercent(int percent);
+    int transpose() const { return m_transpose; }
+    int tempoPercent() const { return m_tempoPercent; }
+    // MIDI files support both; WAV and MP3 neither, as the sampled player can change their speed
+    // only together with their pitch.
+    virtual bool keySupported() const { return false; }
+    virtual bool tempoSupported() const { return false; }
+
     // The device's standing problem for the user (Russian), e.g. no SoundFont; empty when none.
     virtual QString problemMessage() const { return {}; }
 
@@ -82,9 +96,15 @@ protected:
     bool playOpen() const { return m_playOpen; }
     // Ends the running Play with `code`; does nothing when no Play is running.
     void endPlay(int code);
+    // Back to the song's own key and tempo (called by Open).
+    void resetKeyAndTempo();
+    // Called after the key or the tempo changed, to pass it to the sound.
+    virtual void keyOrTempoChanged() {}
 
 private:
     bool m_playOpen = false;
+    int m_transpose = 0;
+    int m_tempoPercent = 100;
 };
 
 }  // namespace melodrix::media

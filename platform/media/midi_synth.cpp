@@ -1,10 +1,10 @@
 #include "platform/media/midi_synth.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -12,27 +12,26 @@
 
 #include "platform/media/null_audio_output.h"
 #include "platform/media/sound_font_finder.h"
+#include "platform/media/audio_output.h"
+#include "platform/media/rendered_tick_log.h"
+#include "platform/media/sound_library_log.h"
 
 namespace melodrix::media {
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;
+// The synthesizer's own block: the player moves on once per block, so rendering in these steps
+// keeps the tick log exact to 1.5 ms.
+constexpr int kStepFrames = 64;
+// About six seconds of steps: far more than any output's latency.
+constexpr std::size_t kTickLogSteps = 4096;
 
-void quietLog(int, const char*, void*) {}
-
-// FluidSynth reports to stderr by default; a missing sound server is an everyday case here, not
-// something to print. MELODRIX_FLUID_LOG=1 brings the library's messages back for debugging.
-void routeLibraryLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (std::getenv("MELODRIX_FLUID_LOG"))
-            return;
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, quietLog, nullptr);
-    });
-}
+constexpr int kMidiNoteOff = 0x80;
+constexpr int kMidiNoteOn = 0x90;
+constexpr int kMidiKeyPressure = 0xA0;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
+constexpr int kNotSounding = -1;
 
 }  // namespace
 
@@ -40,8 +39,7 @@ struct MidiSynth::Impl {
     Options options;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
-    std::unique_ptr<NullAudioOutput> nullOutput;
+    std::unique_ptr<AudioOutput> output;
     std::thread loader;
 
     mutable std::mutex readyMutex;
@@ -63,17 +61,32 @@ struct MidiSynth::Impl {
     bool inTail = false;
     std::uint64_t tailFrames = 0;
     bool tailNatural = true;
-    std::atomic<std::uint32_t> tick{0};
+    std::uint32_t renderedTick = 0;
     std::optional<std::chrono::steady_clock::time_point> firstRender;
+    int transpose = 0;
+    int tempoPercent = 100;
+    // The key each sounding note was started on, per channel and written key, so that its
+    // release reaches it after a change of key.
+    std::array<std::array<int, 128>, 16> soundingKey{};
+
+    // Frames rendered over the output's life (renders that returned true) and the tick each step
+    // reached; `logMutex` is never held while taking `mutex` or the output's lock.
+    std::atomic<std::int64_t> renderedFrames{0};
+    mutable std::mutex logMutex;
+    RenderedTickLog tickLog{kTickLogSteps};
 
     void load();
-    void openOutput();
     void beginSongLocked();
     // Ends the song; tells its owner why unless `reason` is empty (a stop asked for by it).
     void endSongLocked(std::optional<SongEndReason> reason);
-    void afterRenderLocked(int frames);
-    bool renderNull(float* left, float* right, int frames);
-    static int renderDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+    void afterStepLocked(int frames);
+    bool render(float* interleaved, int frames);
+    bool isDrumChannel(int channel) const;
+    int playEvent(fluid_midi_event_t* event);
+    static int playEventThunk(void* data, fluid_midi_event_t* event)
+    {
+        return static_cast<Impl*>(data)->playEvent(event);
+    }
 };
 
 void MidiSynth::Impl::load()
@@ -81,7 +94,7 @@ void MidiSynth::Impl::load()
     const auto started = std::chrono::steady_clock::now();
     const auto fonts = findSoundFonts();
     settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(settings, "synth.sample-rate", double{kSampleRate});
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     if (!fonts.empty() && fonts.front().dynamicSampleLoading)
         fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
@@ -99,7 +112,13 @@ void MidiSynth::Impl::load()
     if (soundFont.empty())
         problem = missingSoundFontMessage();
 
-    openOutput();
+    const bool nullOnly = !synth || options.output == Output::Null ||
+                          std::getenv("MELODRIX_NULL_AUDIO") != nullptr;
+    output = openAudioOutput(nullOnly, kSampleRate, options.pace,
+                             [this](float* interleaved, int frames) {
+                                 return render(interleaved, frames);
+                             });
+    outputName = output->name();
     {
         // Under the song lock, so that a song started meanwhile is either begun here or sees
         // `ready` and begins itself.
@@ -112,46 +131,34 @@ void MidiSynth::Impl::load()
         std::lock_guard lock(readyMutex);
     }
     readyCondition.notify_all();
-    if (nullOutput)
-        nullOutput->wake();
-}
-
-void MidiSynth::Impl::openOutput()
-{
-    if (synth && options.output == Output::Automatic && !std::getenv("MELODRIX_NULL_AUDIO")) {
-        // Sound servers first, then the card itself; the first that starts is used.
-        for (const char* name : {"pipewire", "pulseaudio", "alsa"}) {
-            if (fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
-                continue;
-            driver = new_fluid_audio_driver2(settings, &Impl::renderDriver, this);
-            if (driver) {
-                outputName = name;
-                return;
-            }
-        }
-    }
-    outputName = "null";
-    nullOutput = std::make_unique<NullAudioOutput>(
-        kSampleRate, options.pace,
-        [this](float* left, float* right, int frames) { return renderNull(left, right, frames); });
+    output->wake();
 }
 
 void MidiSynth::Impl::beginSongLocked()
 {
     inTail = false;
     tailFrames = 0;
-    tick = 0;
+    renderedTick = 0;
     firstRender.reset();
+    for (auto& channel : soundingKey)
+        channel.fill(kNotSounding);
+    {
+        std::lock_guard lock(logMutex);
+        tickLog.clear();
+    }
     if (!synth) {
         endSongLocked(SongEndReason::Refused);
         return;
     }
     player = new_fluid_player(synth);
-    if (!player || fluid_player_add_mem(player, songFile.data(), songFile.size()) != FLUID_OK ||
-        fluid_player_play(player) != FLUID_OK) {
+    if (!player || fluid_player_add_mem(player, songFile.data(), songFile.size()) != FLUID_OK) {
         endSongLocked(SongEndReason::Refused);
         return;
     }
+    fluid_player_set_playback_callback(player, &Impl::playEventThunk, this);
+    fluid_player_set_tempo(player, FLUID_PLAYER_TEMPO_INTERNAL, tempoPercent / 100.0);
+    if (fluid_player_play(player) != FLUID_OK)
+        endSongLocked(SongEndReason::Refused);
 }
 
 void MidiSynth::Impl::endSongLocked(std::optional<SongEndReason> reason)
@@ -173,17 +180,65 @@ void MidiSynth::Impl::endSongLocked(std::optional<SongEndReason> reason)
         callback(*reason);
 }
 
-void MidiSynth::Impl::afterRenderLocked(int frames)
+bool MidiSynth::Impl::isDrumChannel(int channel) const
 {
+    if (channel == kDrumChannel)
+        return true;
+    int font = 0;
+    int bank = 0;
+    int preset = 0;
+    return fluid_synth_get_program(synth, channel, &font, &bank, &preset) == FLUID_OK &&
+           bank >= kDrumBank;
+}
+
+// The player's events pass here on the rendering thread (with `mutex` held): notes are moved to
+// the singer's key; everything else goes to the synthesizer unchanged.
+int MidiSynth::Impl::playEvent(fluid_midi_event_t* event)
+{
+    const int type = fluid_midi_event_get_type(event);
+    const int channel = fluid_midi_event_get_channel(event);
+    if ((type != kMidiNoteOn && type != kMidiNoteOff && type != kMidiKeyPressure) ||
+        channel < 0 || channel >= 16)
+        return fluid_synth_handle_midi_event(synth, event);
+    const int key = fluid_midi_event_get_key(event);
+    if (key < 0 || key > 127)
+        return fluid_synth_handle_midi_event(synth, event);
+    int& sounding = soundingKey[static_cast<std::size_t>(channel)][static_cast<std::size_t>(key)];
+    int played = key;
+    if (type == kMidiNoteOn && fluid_midi_event_get_velocity(event) > 0) {
+        played = isDrumChannel(channel) ? key : key + transpose;
+        if (played < 0 || played > 127) {
+            sounding = kNotSounding;
+            return FLUID_OK;  // shifted off the keyboard: not played
+        }
+        sounding = played;
+    } else if (type == kMidiKeyPressure) {
+        if (sounding == kNotSounding)
+            return FLUID_OK;
+        played = sounding;
+    } else {  // a release, also written as a note-on with velocity 0
+        if (sounding == kNotSounding)
+            return FLUID_OK;
+        played = sounding;
+        sounding = kNotSounding;
+    }
+    fluid_midi_event_set_key(event, played);
+    const int result = fluid_synth_handle_midi_event(synth, event);
+    fluid_midi_event_set_key(event, key);  // the player keeps its events for the whole song
+    return result;
+}
+
+void MidiSynth::Impl::afterStepLocked(int frames)
+{
+    const std::int64_t frameEnd = renderedFrames.load(std::memory_order_relaxed);
     if (!player)
         return;
     if (!firstRender)
         firstRender = std::chrono::steady_clock::now();
     const int current = std::max(0, fluid_player_get_current_tick(player));
     const int status = fluid_player_get_status(player);
-    const auto clamped = std::min<std::uint32_t>(static_cast<std::uint32_t>(current), lastTick);
-    if (clamped > tick.load(std::memory_order_relaxed))
-        tick.store(clamped, std::memory_order_relaxed);
+    renderedTick = std::max(renderedTick,
+                            std::min<std::uint32_t>(static_cast<std::uint32_t>(current), lastTick));
 
     // The song ends for the program at its last event plus a short release tail, not when the
     // library's player gives up waiting for voices (its grace period is seconds long).
@@ -193,48 +248,42 @@ void MidiSynth::Impl::afterRenderLocked(int frames)
         // A player that finished without moving at all could not read the file.
         tailNatural = current > 0 || lastTick == 0;
         if (tailNatural)
-            tick.store(lastTick, std::memory_order_relaxed);
-        return;
-    }
-    if (inTail) {
+            renderedTick = lastTick;
+    } else if (inTail) {
         tailFrames += static_cast<std::uint64_t>(frames);
         const auto tailLimit =
-            static_cast<std::uint64_t>(kSampleRate * kReleaseTail.count() / 1000.0);
+            static_cast<std::uint64_t>(kSampleRate * kReleaseTail.count() / 1000);
         if (tailFrames >= tailLimit || fluid_synth_get_active_voice_count(synth) == 0)
             endSongLocked(tailNatural ? SongEndReason::Natural : SongEndReason::Refused);
     }
+    std::lock_guard lock(logMutex);
+    tickLog.record(frameEnd, renderedTick);
 }
 
-bool MidiSynth::Impl::renderNull(float* left, float* right, int frames)
+bool MidiSynth::Impl::render(float* interleaved, int frames)
 {
     std::lock_guard lock(mutex);
     if (!player)
         return false;
-    fluid_synth_write_float(synth, frames, left, 0, 1, right, 0, 1);
-    afterRenderLocked(frames);
+    // Rendered to the end of the request even when the song ends inside it: the output counts
+    // the whole request as rendered.
+    for (int done = 0; done < frames; done += kStepFrames) {
+        const int step = std::min(kStepFrames, frames - done);
+        float* at = interleaved + 2 * static_cast<std::ptrdiff_t>(done);
+        fluid_synth_write_float(synth, step, at, 0, 2, at, 1, 2);
+        renderedFrames.fetch_add(step, std::memory_order_relaxed);
+        afterStepLocked(step);
+    }
+    if (options.rendered)
+        options.rendered(interleaved, frames);
     return true;
-}
-
-int MidiSynth::Impl::renderDriver(void* data, int len, int nfx, float* fx[], int nout,
-                                  float* out[])
-{
-    auto* self = static_cast<Impl*>(data);
-    // The driver hands over buffers that the synthesizer adds into: clear them first.
-    for (int i = 0; i < nfx; ++i)
-        std::memset(fx[i], 0, sizeof(float) * static_cast<std::size_t>(len));
-    for (int i = 0; i < nout; ++i)
-        std::memset(out[i], 0, sizeof(float) * static_cast<std::size_t>(len));
-    std::lock_guard lock(self->mutex);
-    const int result = fluid_synth_process(self->synth, len, nfx, fx, nout, out);
-    self->afterRenderLocked(len);
-    return result;
 }
 
 MidiSynth::MidiSynth() : MidiSynth(Options{}) {}
 
 MidiSynth::MidiSynth(Options options) : d(std::make_unique<Impl>())
 {
-    routeLibraryLog();
+    routeSoundLibraryLogs();
     d->options = options;
     d->loader = std::thread([impl = d.get()] { impl->load(); });
 }
@@ -242,9 +291,7 @@ MidiSynth::MidiSynth(Options options) : d(std::make_unique<Impl>())
 MidiSynth::~MidiSynth()
 {
     d->loader.join();
-    if (d->driver)
-        delete_fluid_audio_driver(d->driver);
-    d->nullOutput.reset();
+    d->output.reset();
     {
         std::lock_guard lock(d->mutex);
         d->endSongLocked(std::nullopt);
@@ -278,23 +325,52 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
         d->songFile = std::move(midiFile);
         d->lastTick = lastTick;
         d->onEnd = std::move(onEnd);
-        d->tick = 0;
         d->firstRender.reset();
+        {
+            std::lock_guard logLock(d->logMutex);
+            d->tickLog.clear();
+        }
         if (!d->ready)
             return;  // the loader starts it when the SoundFont is in
         d->beginSongLocked();
     }
-    if (d->nullOutput)
-        d->nullOutput->wake();
+    // Outside the song lock: the output takes its own lock, which its rendering holds while it
+    // takes the song lock.
+    d->output->wake();
 }
 
 void MidiSynth::stopSong()
 {
-    std::lock_guard lock(d->mutex);
-    d->endSongLocked(std::nullopt);
+    {
+        std::lock_guard lock(d->mutex);
+        d->endSongLocked(std::nullopt);
+    }
+    if (d->ready)
+        d->output->silence();
 }
 
-std::uint32_t MidiSynth::songTick() const { return d->tick.load(std::memory_order_relaxed); }
+std::uint32_t MidiSynth::songTick() const
+{
+    if (!d->ready)
+        return 0;
+    const std::int64_t heard = d->output->heardFrames();
+    std::lock_guard lock(d->logMutex);
+    return d->tickLog.tickAt(heard);
+}
+
+void MidiSynth::setTranspose(int semitones)
+{
+    std::lock_guard lock(d->mutex);
+    d->transpose = std::clamp(semitones, -12, 12);
+}
+
+void MidiSynth::setTempoPercent(int percent)
+{
+    std::lock_guard lock(d->mutex);
+    d->tempoPercent = std::clamp(percent, 50, 200);
+    if (d->player)
+        fluid_player_set_tempo(d->player, FLUID_PLAYER_TEMPO_INTERNAL, d->tempoPercent / 100.0);
+}
 
 std::optional<std::chrono::steady_clock::time_point> MidiSynth::songFirstRender() const
 {

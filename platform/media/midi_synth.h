@@ -1,6 +1,7 @@
 // The program's one FluidSynth synthesizer. It loads the SoundFont once, on its own thread, as soon
 // as it is created; renders to the system's sound output or, where there is none, to a null output
-// that consumes samples at real-time pace; and plays one MIDI song at a time from memory.
+// that consumes samples at real-time pace (audio_output.h); and plays one MIDI song at a time from
+// memory, in its own key and tempo or shifted by the singer's.
 // Thread: construct, destroy and call every member from one thread (the UI thread), except where a
 // member says "any thread". Rendering, song timing and the song-end callback run on the output's
 // own thread; the UI never waits for the SoundFont.
@@ -19,8 +20,8 @@ namespace melodrix::media {
 class MidiSynth {
 public:
     enum class Output {
-        // The sound server or card when one answers, else the null output. The environment
-        // variable MELODRIX_NULL_AUDIO (any value) forces the null output.
+        // The sound server or card when one answers, else the null output (audio_output.h).
+        // The environment variable MELODRIX_NULL_AUDIO (any value) forces the null output.
         Automatic,
         Null,       // always the null output (tests, benchmarks, servers)
     };
@@ -29,7 +30,11 @@ public:
         // Pace of the null output: 1 = real time, k > 1 = k times faster, 0 = as fast as the
         // processor renders (tests that only need the end of a song).
         double pace = 1.0;
+        // Given every stretch of the song as rendered (interleaved stereo, 44.1 kHz), on the
+        // rendering thread with the synthesizer's lock held; for tools that keep the sound.
+        std::function<void(const float* interleaved, int frames)> rendered;
     };
+    static constexpr int kSampleRate = 44100;
 
     enum class SongEndReason {
         Natural,     // the last event was played and its release tail has passed
@@ -54,7 +59,7 @@ public:
     // Waits at most `limit` for isReady(); for tools, tests and benchmarks, never the UI.
     bool waitUntilReady(std::chrono::milliseconds limit) const;
     // Filled in once ready: the SoundFont used (empty when none was found), its load time, the
-    // output's name ("null" or a FluidSynth driver name) and, without a SoundFont, the message
+    // output's name ("pulseaudio", "alsa" or "null") and, without a SoundFont, the message
     // for the user (Russian; empty otherwise).
     std::string soundFont() const;
     double soundFontLoadSeconds() const;
@@ -68,9 +73,17 @@ public:
     void startSong(std::vector<std::uint8_t> midiFile, std::uint32_t lastTick, SongEnd onEnd);
     // Stops the current song at once and silences it; its callback is not called. Safe without one.
     void stopSong();
-    // Ticks played of the current song: 0 before its first rendered block, never beyond its last
-    // tick, never decreasing during a song. Any thread.
+    // Ticks of the current song heard by now: rendered ticks less the output's latency, so never
+    // ahead of the sound; 0 before its first block is heard, never beyond its last tick. Any
+    // thread (it may wait for a render of a few milliseconds).
     std::uint32_t songTick() const;
+
+    // The singer's key and tempo, for the current song and those started after: `semitones`
+    // shifts every note except the drums' (channel 10 and drum banks), clamped to -12..12;
+    // `percent` scales the song's tempo, clamped to 50..200. Ticks stay the song's own.
+    // Notes already sounding keep their pitch until released.
+    void setTranspose(int semitones);
+    void setTempoPercent(int percent);
     // When the first block of the current song was rendered (for the start-latency benchmark).
     std::optional<std::chrono::steady_clock::time_point> songFirstRender() const;
 

@@ -33,8 +33,7 @@ void NullAudioOutput::wake()
 void NullAudioOutput::run()
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<float> left(kBlockFrames);
-    std::vector<float> right(kBlockFrames);
+    std::vector<float> block(2 * kBlockFrames);
     std::uint64_t seenWakes = 0;
     for (;;) {
         {
@@ -60,9 +59,10 @@ void NullAudioOutput::run()
                 if (m_quit)
                     return;
             }
-            if (!m_render(left.data(), right.data(), kBlockFrames))
+            if (!m_render(block.data(), kBlockFrames))
                 break;
             rendered += kBlockFrames;
+            m_rendered += kBlockFrames;
         }
     }
 }

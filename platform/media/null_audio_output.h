@@ -3,30 +3,31 @@
 // sound card. It sleeps while the source has nothing to play. Plain C++.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 
+#include "platform/media/audio_output.h"
+
 namespace melodrix::media {
 
-class NullAudioOutput {
+class NullAudioOutput : public AudioOutput {
 public:
-    // Renders `frames` stereo frames into the two buffers; returns false when there is nothing to
-    // play (the output then sleeps until wake()). Called on the output's thread only.
-    using Render = std::function<bool(float* left, float* right, int frames)>;
-
     static constexpr int kBlockFrames = 256;  // 5.8 ms at 44.1 kHz
 
     // pace: 1 = real time, k > 1 = k times faster, 0 = no pacing at all.
     NullAudioOutput(double sampleRate, double pace, Render render);
-    ~NullAudioOutput();  // stops and joins the thread
+    ~NullAudioOutput() override;  // stops and joins the thread
     NullAudioOutput(const NullAudioOutput&) = delete;
     NullAudioOutput& operator=(const NullAudioOutput&) = delete;
 
-    // Tells a sleeping output that its source has something to play. Any thread.
-    void wake();
+    std::string name() const override { return "null"; }
+    void wake() override;
+    void silence() override {}
+    // A block counts as heard once it is handed out, which is after its duration has passed.
+    std::int64_t heardFrames() const override { return m_rendered.load(); }
 
 private:
     void run();
@@ -38,6 +39,7 @@ private:
     std::condition_variable m_condition;
     std::uint64_t m_wakes = 0;
     bool m_quit = false;
+    std::atomic<std::int64_t> m_rendered{0};
     std::thread m_thread;
 };
 

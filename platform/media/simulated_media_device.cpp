@@ -35,6 +35,7 @@ void SimulatedMediaDevice::open()
         m_openFailed = !m_tempo.has_value();
     }
     m_mode = Mode::Stopped;
+    resetKeyAndTempo();
 }
 
 void SimulatedMediaDevice::play()
@@ -49,6 +50,7 @@ void SimulatedMediaDevice::play()
     }
     m_mode = Mode::Playing;
     m_playedMs = 0;
+    m_songMs = 0;
     m_heldPosition = 0;
     m_nextUpdateMs = m_interval;
 }
@@ -60,7 +62,7 @@ void SimulatedMediaDevice::stop()
     m_log << QStringLiteral("Stop");
     if (m_mode != Mode::Playing)
         return;
-    m_heldPosition = positionAt(m_playedMs);
+    m_heldPosition = positionAt(m_songMs);
     m_mode = Mode::Stopped;
     endPlay(kNotifyAborted);
 }
@@ -101,9 +103,9 @@ qint64 SimulatedMediaDevice::lengthMs() const
     return m_sampledLengthMs;
 }
 
-qint32 SimulatedMediaDevice::positionAt(qint64 ms) const
+qint32 SimulatedMediaDevice::positionAt(double songMs) const
 {
-    const qint64 clamped = std::min(ms, lengthMs());
+    const double clamped = std::min(songMs, static_cast<double>(lengthMs()));
     if (m_tempo) {
         const double tick = std::min<double>(m_tempo->tickAtSeconds(clamped / 1000.0),
                                              m_tempo->lastTick());
@@ -114,27 +116,30 @@ qint32 SimulatedMediaDevice::positionAt(qint64 ms) const
 
 qint32 SimulatedMediaDevice::position() const
 {
-    return m_mode == Mode::Playing ? positionAt(m_playedMs) : m_heldPosition;
+    return m_mode == Mode::Playing ? positionAt(m_songMs) : m_heldPosition;
 }
 
 void SimulatedMediaDevice::advance(int milliseconds)
 {
     const qint64 target = m_playedMs + std::max(0, milliseconds);
     while (m_mode == Mode::Playing) {
-        const qint64 end = lengthMs();
+        // Read at every step: a status update handler may change the tempo.
+        const double factor = m_tempo ? tempoPercent() / 100.0 : 1.0;
+        const double endWallMs = m_playedMs + (lengthMs() - m_songMs) / factor;
         const bool updateDue = m_interval > 0 && m_nextUpdateMs <= target;
-        if (end <= target && (!updateDue || end <= m_nextUpdateMs)) {
-            m_playedMs = end;
-            m_heldPosition = positionAt(end);
+        if (endWallMs <= target && (!updateDue || endWallMs <= m_nextUpdateMs)) {
+            m_playedMs = static_cast<qint64>(std::ceil(endWallMs));
+            m_songMs = static_cast<double>(lengthMs());
+            m_heldPosition = positionAt(m_songMs);
             m_mode = Mode::Stopped;
             endPlay(kNotifySuccessful);
             break;
         }
-        if (!updateDue) {
-            m_playedMs = target;
+        const qint64 stepTo = updateDue ? m_nextUpdateMs : target;
+        m_songMs += (stepTo - m_playedMs) * factor;
+        m_playedMs = stepTo;
+        if (!updateDue)
             break;
-        }
-        m_playedMs = m_nextUpdateMs;
         m_nextUpdateMs += m_interval;
         emit statusUpdate();
     }

@@ -1,7 +1,8 @@
 // A media device for widget tests: no sound and no threads; time moves only when the test calls
 // advance(). A MIDI file's position follows its own tempo map, so a test can step through a song
 // deterministically. Contract: media_device.h (Done is posted, as from the real device;
-// advance() delivers it before returning).
+// advance() delivers it before returning). A MIDI song follows the singer's tempo as the real
+// device does; WAV and MP3 files support neither key nor tempo, as on the real device.
 #pragma once
 
 #include <optional>
@@ -43,10 +44,13 @@ public:
     int updateInterval() const override { return m_interval; }
     qint32 position() const override;
     Mode mode() const override { return m_mode; }
+    bool keySupported() const override { return m_tempo.has_value(); }
+    bool tempoSupported() const override { return m_tempo.has_value(); }
 
 private:
     qint64 lengthMs() const;
-    qint32 positionAt(qint64 ms) const;
+    // `songMs`: milliseconds in the song's own time (wall time × tempo).
+    qint32 positionAt(double songMs) const;
     void deliverPosted();
 
     QString m_fileName;
@@ -56,6 +60,7 @@ private:
     int m_sampledLengthMs = 3000;
     int m_interval = 0;
     qint64 m_playedMs = 0;
+    double m_songMs = 0;
     qint64 m_nextUpdateMs = 0;
     qint32 m_heldPosition = 0;
     QStringList m_log;

@@ -61,6 +61,31 @@ TEST_F(SimulatedMediaDeviceTest, StepsThroughASongWithATempoChange)
               QStringList({"Open", "Play", "Interval 10"}));
 }
 
+TEST_F(SimulatedMediaDeviceTest, TheSingersTempoMovesThePositionInTheSongsOwnSixteenths)
+{
+    SimulatedMediaDevice device;
+    QSignalSpy done(&device, &MediaDevice::done);
+    device.setFileName(m_song);
+    device.open();
+    device.play();
+    device.advance(500);
+    EXPECT_EQ(device.position(), 4) << "half a second at the song's 120 bpm";
+    device.setTempoPercent(200);
+    device.advance(250);
+    EXPECT_EQ(device.position(), 8) << "another half second of the song in a quarter";
+    // The remaining 2 s of the song (at 60 bpm) take 1 s at 200 %.
+    device.advance(990);
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_EQ(device.position(), 15);
+    device.advance(10);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(device.playedMs(), 1750);
+    EXPECT_EQ(device.position(), 16);
+
+    device.open();
+    EXPECT_EQ(device.tempoPercent(), 100) << "a new song at its own tempo";
+}
+
 TEST_F(SimulatedMediaDeviceTest, StopIntervalZeroAndFailure)
 {
     SimulatedMediaDevice device;

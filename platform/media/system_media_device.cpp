@@ -107,6 +107,16 @@ void SystemMediaDevice::open()
         openSampled();
     m_heldPosition = 0;
     m_mode = Mode::Stopped;
+    resetKeyAndTempo();
+}
+
+void SystemMediaDevice::keyOrTempoChanged()
+{
+    // Only the playing song is the synthesizer's; the values of an open song wait for Play.
+    if (m_kind == Kind::Midi && m_mode == Mode::Playing) {
+        m_synth.setTranspose(transpose());
+        m_synth.setTempoPercent(tempoPercent());
+    }
 }
 
 void SystemMediaDevice::openMidi()
@@ -195,6 +205,8 @@ void SystemMediaDevice::play()
         // one (for a play already stopped) is recognised by its serial number.
         QPointer<SystemMediaDevice> self(this);
         const std::uint64_t serial = m_playSerial;
+        m_synth.setTranspose(transpose());
+        m_synth.setTempoPercent(tempoPercent());
         m_synth.startSong(
             m_midiFile, m_tempo->lastTick(), [self, serial](MidiSynth::SongEndReason reason) {
                 const int code = reason == MidiSynth::SongEndReason::Natural ? kNotifySuccessful

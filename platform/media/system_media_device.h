@@ -39,9 +39,14 @@ public:
     qint32 position() const override;
     Mode mode() const override { return m_mode; }
     QString problemMessage() const override { return m_problem; }
+    bool keySupported() const override { return m_kind == Kind::Midi && !m_openFailed; }
+    bool tempoSupported() const override { return keySupported(); }
 
     // The open MIDI file's timing (for tools and benchmarks); nothing for other files.
     const std::optional<TempoMap>& tempoMap() const { return m_tempo; }
+
+protected:
+    void keyOrTempoChanged() override;
 
 private:
     enum class Kind { None, Midi, Sampled };

@@ -199,6 +199,73 @@ TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero)
     EXPECT_EQ(device.updateInterval(), 0);
 }
 
+// Plays `song` to its end on a synthesizer of its own (so that no reverb of another song is left
+// in it) at the given key and tempo; returns the left channel as rendered.
+std::vector<float> renderSong(const std::filesystem::path& path, const std::vector<std::uint8_t>& song,
+                              int key, int tempo)
+{
+    writeFile(path, song);
+    std::vector<float> left;
+    MidiSynth synth({MidiSynth::Output::Null, 0.0, [&left](const float* sound, int frames) {
+                         for (int i = 0; i < frames; ++i)
+                             left.push_back(sound[2 * i]);
+                     }});
+    SystemMediaDevice device(synth);
+    QSignalSpy done(&device, &MediaDevice::done);
+    device.setFileName(QString::fromStdString(path.string()));
+    device.open();
+    device.setTranspose(key);
+    device.setTempoPercent(tempo);
+    device.play();
+    EXPECT_TRUE(done.wait(10000));
+    return left;
+}
+
+// The fundamental of a steady tone, in hertz, by autocorrelation over 60..1000 Hz.
+double pitchOf(const std::vector<float>& sound, std::size_t from, std::size_t length)
+{
+    const double rate = MidiSynth::kSampleRate;
+    double best = -1;
+    int bestLag = 0;
+    for (int lag = static_cast<int>(rate / 1000); lag <= static_cast<int>(rate / 60); ++lag) {
+        double sum = 0;
+        for (std::size_t i = from; i < from + length; ++i)
+            sum += double{sound[i]} * sound[i + static_cast<std::size_t>(lag)];
+        if (sum > best) {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    return rate / bestLag;
+}
+
+TEST_F(SystemMediaDeviceTest, KeyMovesTheNotesButNotTheDrumsAndTempoTheTime)
+{
+    // One long A (flute, nearly a sine) for 2 s at 120 bpm.
+    const auto tone = MidiSongBuilder(480).tempo(0, 120).program(0, 73).note(0, 1900, 57).endAt(1920).bytes();
+    const auto normal = renderSong(m_folder.path() / "tone.mid", tone, 0, 100);
+    const auto higher = renderSong(m_folder.path() / "tone.mid", tone, 3, 100);
+    const std::size_t from = MidiSynth::kSampleRate / 2;
+    const std::size_t length = MidiSynth::kSampleRate / 4;
+    ASSERT_GT(normal.size(), from + 2 * length);
+    ASSERT_GT(higher.size(), from + 2 * length);
+    EXPECT_NEAR(pitchOf(higher, from, length) / pitchOf(normal, from, length), 1.189, 0.012)
+        << "three semitones up";
+
+    // Tempo 150 %: the song's 2 s end after about 1.33 s (then the release tail).
+    const double normalSeconds = static_cast<double>(normal.size()) / MidiSynth::kSampleRate;
+    const auto faster = renderSong(m_folder.path() / "tone.mid", tone, 0, 150);
+    const double fasterSeconds = static_cast<double>(faster.size()) / MidiSynth::kSampleRate;
+    EXPECT_GE(normalSeconds, 2.0);
+    EXPECT_GE(fasterSeconds, 1.33);
+    EXPECT_LT(fasterSeconds, 1.33 + 0.6) << "the release tail is at most 0.5 s";
+
+    // Drums (channel 10) sound the same in any key.
+    const auto drums = MidiSongBuilder(480).tempo(0, 120).note(0, 120, 38, 9).note(480, 120, 42, 9).endAt(960).bytes();
+    EXPECT_EQ(renderSong(m_folder.path() / "drums.mid", drums, 0, 100),
+              renderSong(m_folder.path() / "drums.mid", drums, 7, 100));
+}
+
 TEST_F(SystemMediaDeviceTest, WaveAndMp3PlayToTheirEnd)
 {
     SystemMediaDevice device(fastSynth());

@@ -16,7 +16,7 @@ void printUsage(std::ostream& out) {
     out << "usage: kantiqo-inspect COMMAND ARGS...\n";
     for (const auto& command : allCommands()) out << "  " << command.name << " " << command.usage << "\n";
 #ifdef MELODRIX_INSPECT_PLAY
-    out << "  play FILE [--seconds S]\n";
+    out << "  play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES] [--wav OUT.wav]\n";
 #endif
 }
 
