@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.h"
 #include "lyric_test_support.h"
 #include "midi_test_builder.h"
+#include "record_file.h"
+#include "test_folder.h"
 
 namespace melodrix::lyrics {
 namespace {
@@ -15,6 +18,21 @@ std::string rowTexts(const KaraokeLyrics& k) {
     std::string out;
     for (const auto& r : k.rows.rows()) out += "[" + r.text + "]";
     return out;
+}
+
+// A file too large to be a song is refused before anything loads it.
+TEST(SongFiles, TooLargeToBeASongIsNeverLoaded) {
+    TestFolder dir;
+    const auto path = dir.path() / "huge.kar";
+    settings::writeFileAtomically(path, std::vector<std::uint8_t>{'M', 'T', 'h', 'd'});
+    EXPECT_FALSE(songFileTooLarge(path));
+    EXPECT_EQ(readFileOrEmpty(path).size(), 4u);
+    std::filesystem::resize_file(path, kMaxSongFileBytes);
+    EXPECT_FALSE(songFileTooLarge(path));
+    std::filesystem::resize_file(path, 60 * kMaxSongFileBytes / 50);  // sparse
+    EXPECT_EQ(songFileTooLarge(path), "too large to be a song: 77 MB (a song file holds at most 64 MB)");
+    EXPECT_TRUE(readFileOrEmpty(path).empty());
+    EXPECT_FALSE(songFileTooLarge(dir.path() / "missing.kar"));
 }
 
 KaraokeLyrics extract(const ByteVector& file, const TranslationTable& table = TranslationTable::identity()) {

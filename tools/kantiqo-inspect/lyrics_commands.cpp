@@ -3,6 +3,7 @@
 #include "command.h"
 #include "disc_song_lyrics.h"
 #include "file_bytes.h"
+#include "file_error.h"
 #include "json_value.h"
 #include "karaoke_extractor.h"
 #include "lyric_json.h"
@@ -14,6 +15,12 @@ namespace {
 
 using settings::TranslationTable;
 
+// A karaoke file, refused as the player refuses it when it is too large to be a song.
+std::vector<std::uint8_t> readSongInput(const std::string& path) {
+    if (const auto tooLarge = lyrics::songFileTooLarge(path)) throw FileError(path, *tooLarge);
+    return readInput(path);
+}
+
 TranslationTable karaokeTable(const Arguments& args) {
     TranslationTable table;
     table.karaoke = settings::readTranslationColumn(args.option("setkar"));
@@ -22,7 +29,7 @@ TranslationTable karaokeTable(const Arguments& args) {
 
 int karaoke(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = readInput(args.single());
+    const auto file = readSongInput(args.single());
     const auto k = lyrics::extractKaraokeLyrics(file, table);
     JsonValue(lyricTablesJson(k.rows, k.events, k.longest)).write(out);
     return 0;
@@ -30,7 +37,7 @@ int karaoke(const Arguments& args, std::ostream& out) {
 
 int preview(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = readInput(args.single());
+    const auto file = readSongInput(args.single());
     const auto p = lyrics::previewKaraokeLyrics(file, table);
     JsonValue(JsonObject{{"text", cp1251Text(p.text)}, {"length", p.length}}).write(out);
     return 0;
