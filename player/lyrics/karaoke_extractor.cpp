@@ -83,6 +83,7 @@ std::string buildRows(const std::vector<TimedCharacter>& timeline, LyricRowTable
 void buildEvents(const std::vector<TimedCharacter>& timeline, const LyricRowTable& rows,
                  LyricEventTable& events) {
     events.resetToPage();
+    events.reserve(timeline.size() + 1);  // countdowns, if any, are few
     for (std::size_t k = 0; k < timeline.size(); ++k) {
         const double time = timeline[k].time;
         const double gap = k == 0 ? time : time - timeline[k - 1].time;
