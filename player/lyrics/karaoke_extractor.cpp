@@ -47,6 +47,7 @@ public:
 
 private:
     void store(std::uint8_t ch, double time) {
+        if (m_timeline.size() > kMaxKaraokeCharacters) return;
         m_timeline.back() = TimedCharacter{ch, time};
         m_timeline.push_back(TimedCharacter{0, time});
     }

@@ -52,6 +52,19 @@ TEST(KaraokeExtractor, CharactersOfATextEventShareItsTimeAndRowBreaksAreEvents) 
                                        {1, 5, kNone, kNone}}));  // the closing pair
 }
 
+// A file with more words than any song stops being collected at the limit: it cannot take
+// gigabytes.
+TEST(KaraokeExtractor, CollectingStopsAtTheCharacterLimit) {
+    const std::string words(250'000, 'w');
+    ByteVector third;
+    for (int i = 0; i < 5; ++i) third = cat({third, text(1, words + "/")});
+    const auto k = extract(karaokeFile(cat({third, endOfTrack()})));
+    EXPECT_EQ(k.timeline.size(), kMaxKaraokeCharacters + 1);  // and the closing pair
+    EXPECT_EQ(k.timeline.back().code, 0);
+    EXPECT_EQ(k.events.count(), k.timeline.size() + 1);
+    EXPECT_EQ(k.rows.count(), 4u);
+}
+
 TEST(KaraokeExtractor, TheLastCharacterWithoutRowBreakIsNeverShownSung) {
     const auto k = extract(karaokeFile(cat({text(0, "ab/"), text(1, "cd"), endOfTrack()})));
     EXPECT_EQ(k.events.events().at(5), (LyricEvent{1, 1, 3, 0}));
