@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the lyric fuzz targets: OUT/<target>/<name> for each target."""
+"""Writes the seed corpus of the fuzz targets: OUT/<target>/<name> for each target."""
 import pathlib
 import sys
 
@@ -47,6 +47,59 @@ def markers(fmt=1):
     return header(fmt, 3, 120) + track(t1) + track(CHANNEL_SAMPLES + t2) + track(b"\xff\x2f\x00" + t2)
 
 
+def le(value, width):
+    return (value & ((1 << (8 * width)) - 1)).to_bytes(width, "little")
+
+
+def field(text, width):
+    return text[:width].ljust(width, b" ")
+
+
+def song_record(number, title, parts=(0, 0, 0, 0, 0, 0)):
+    """parts: MIDI start, code start, lyric start, MIDI length, code length, lyric length."""
+    return le(number, 4) + field(title, 76) + field(b"Words", 74) + field(b"Music", 74) + \
+        le(0, 4) + b"".join(le(v, 4) for v in parts)
+
+
+def song_index(count, folder, songs):
+    return (le(count, 4) + field(folder, 252)) + b"".join(songs)
+
+
+def play_list(count, entries):
+    """entries: (title, list name, stamp); a blank name is a free slot."""
+    body = b"".join(song_record(i + 1, t) + field(n, 36) + le(0, 2) + field(s, 26)
+                    for i, (t, n, s) in enumerate(entries))
+    return le(count, 4).ljust(320, b"\0") + body
+
+
+def two_parts(first, second):
+    return le(len(first), 2) + first + second
+
+
+def disc(count=None):
+    """An index of three songs and the image they lie in; the third reaches past its end."""
+    midi = header(0, 1, 96) + track(META_SAMPLES + CHANNEL_SAMPLES +
+                                    b"".join(vlq(4) + bytes([0xCF, p]) for p in (1, 2, 3)) + EOT)
+    code = bytes([12]) + bytes([0, 4, 128, 129, 0, 127, 101, 100])
+    lyric = b"ab cd e\r\nfg\xf0\xf0 h#"
+    image = b"\x00" * 16
+    parts = []
+    for part in (midi, code, lyric):
+        parts.append(len(image) + 1)
+        image += part + b"\xee"
+    songs = [song_record(1, b"First", (parts[0], parts[1], parts[2], len(midi), len(code), len(lyric))),
+             song_record(2, b"", (parts[0], 0, parts[2], len(midi), 0, len(lyric))),
+             song_record(3, b"Past", (parts[0], parts[1], len(image) - 2, len(midi), len(code), 9))]
+    return two_parts(song_index(count if count is not None else len(songs) + 1, b"/media/disc/", songs), image)
+
+
+def settings_record(folder=b"/home/u/.local/share/melodrix/", font=b"DejaVu Sans", rows=()):
+    rec = le(5, 4) + b"\0" * 110 + le(20, 2) + le(30, 2) + le(-1, 2) + le(1, 2) + le(0, 2) + \
+        le(2, 2) + le(0, 4) + le(0xFF, 4) + le(0xFF00, 4) + le(0, 4) + le(0xFFFFFF, 4) + \
+        field(folder, 110) + field(font, 128) + le(-1, 2) + le(0, 2) + le(-1, 2) + b" " * 122
+    return rec + b"".join(le(r, 2) for r in rows)
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "fuzz-corpus")
     cp1251 = "Привет мир".encode("cp1251")
@@ -69,6 +122,40 @@ def main():
             "many": bytes([5]) + b"a b\r\n" + bytes(range(0, 256)),
         },
     }
+    identity_disc = bytes(range(1, 256)) + b"\0"
+    identity_kar = bytes(range(256))
+    seeds.update({
+        "song_index": {
+            "three": song_index(4, b"/media/disc/", [song_record(i, b"Song %d" % i) for i in (1, 2, 3)]),
+            "huge_count": song_index(0x7FFFFFFF, b"D:\\", [song_record(1, b"A")]),
+            "negative": song_index(-5, b"", [song_record(1, b"A")]),
+            "short": song_index(3, b"x", [song_record(1, b"A")])[:400],
+        },
+        "play_list": {
+            "three": play_list(3, [(b"A", b"Mine", b"01.01.24 1"), (b"B", b"", b""),
+                                   (b"C", b"Yours", b"01.01.24 3")]),
+            "negative": play_list(0xFFFF8000, [(b"A", b"Mine", b"1"), (b"B", b"Mine", b"2")]),
+            "beyond": play_list(40, [(b"A", b"Mine", b"1")]),
+            "below": play_list(1, [(b"A", b"Mine", b"1"), (b"B", b"Mine", b"2")]),
+            "empty": b"",
+        },
+        "settings_record": {
+            "template": b"\x02\x40" + settings_record(rows=(3, 0, -1)),
+            "blank": b"\x00\x00" + settings_record(folder=b"", font=b""),
+            "short": b"\x01\x01" + settings_record()[:300],
+        },
+        "translation_table": {
+            "identity": two_parts(identity_disc, two_parts(identity_kar, settings_record())),
+            "short_kar": two_parts(identity_disc, two_parts(identity_kar[:100], settings_record())),
+            "short_param": two_parts(identity_disc[:10], two_parts(identity_kar, settings_record()[:20])),
+        },
+        "disc_extraction": {"three": disc(), "huge_count": disc(0x7FFF), "no_count": disc(0)},
+        "tempo_map": {f"{kind}_{name}": data for kind in ("karaoke_extractor", "marker_reader")
+                      for name, data in seeds[kind].items()},
+        "karaoke_path": {f"{setup:02x}_{name}": bytes([setup]) + data
+                         for setup, (name, data) in zip((0x00, 0x3B, 0x64, 0x1D),
+                                                        seeds["karaoke_extractor"].items())},
+    })
     seeds["lyric_preview"] = dict(seeds["karaoke_extractor"])
     seeds["lyric_preview"]["ff_delta"] = header(1, 3, 96) + track(EOT) + track(EOT) + \
         track(b"\xff\x01\x01a\xff\x2f\x00" + text(5, b"/b") + EOT)

@@ -49,7 +49,12 @@ bool ComponentRegistry::write(const Entries& entries) const {
     for (const auto& [progId, library] : entries) {
         text += progId.toUtf8() + '=' + library.toUtf8() + '\n';
     }
-    file.write(text);
+    // The buffered tail goes out before commit(): a write that fails only there (a full disk)
+    // would otherwise be committed as a cut-short registry and reported as success.
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/components/component_abi.h"
 #include "platform/base/file_error.h"
 #include "tests/support/registry_scope.h"
+#include "tests/support/write_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 namespace melodrix::components {
@@ -49,6 +51,45 @@ TEST(ComponentRegistry, RecordsReplacesAndRemovesWithoutRegardToCase) {
     EXPECT_FALSE(registry.lookup("a.b"));
     EXPECT_EQ(registry.lookup("C.d"), QString("/two/libC.so"));
     EXPECT_TRUE(registry.remove("never.there"));
+}
+
+// The registry is written whole through a temporary file: a kill at any moment leaves every
+// record there, and a full disk makes add() report failure with the old file kept.
+TEST(ComponentRegistry, KilledOrOutOfDiskKeepsEveryRecord) {
+    RegistryScope scope;
+    ComponentRegistry registry;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(registry.add(QStringLiteral("Kept.%1").arg(i), QStringLiteral("/lib/%1/").arg(i).repeated(20)));
+    }
+    auto checkKept = [&] {
+        for (int i = 0; i < 200; i += 37) {
+            EXPECT_TRUE(registry.lookup(QStringLiteral("Kept.%1").arg(i))) << i;
+        }
+    };
+    faults::killWhileWriting(
+        10, std::chrono::milliseconds(30),
+        [&](long i) {
+            if (i % 2 == 0) {
+                registry.add(QStringLiteral("Loop.x"), QStringLiteral("/lib/loop.so"));
+            } else {
+                registry.remove(QStringLiteral("Loop.x"));
+            }
+        },
+        [&](int) { checkKept(); });
+
+    QFile file(scope.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const auto result = faults::writeWithFileSizeLimit(1000, [&] {
+        if (!registry.add(QStringLiteral("New.one"), QStringLiteral("/lib/new.so"))) {
+            throw FileError(scope.path().toStdString(), "add refused");
+        }
+    });
+    EXPECT_TRUE(result.threwFileError) << result.reason;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    checkKept();
 }
 
 TEST(ComponentRegistry, SelfRegistrationRecordsTheLibrarysAbsolutePath) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace melodrix::media {
 
@@ -233,7 +234,12 @@ std::int32_t TempoMap::sixteenthOfTick(double tick) const
 {
     if (tick <= 0)
         return 0;
-    return static_cast<std::int32_t>(std::floor(tick * 4.0 / m_division));
+    // A long file at a fine division counts more sixteenths than 32 bits hold: the last one
+    // stands for all later ones (nothing plays that long).
+    const double sixteenths = std::floor(tick * 4.0 / m_division);
+    if (!(sixteenths < static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(sixteenths);
 }
 
 std::int32_t TempoMap::sixteenthAtSeconds(double seconds) const

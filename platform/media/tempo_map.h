@@ -35,7 +35,8 @@ public:
     double secondsAtTick(double tick) const;
     // Inverse of secondsAtTick; negative seconds give 0.
     double tickAtSeconds(double seconds) const;
-    // Whole sixteenth notes from the song start: tick × 4 / division, rounded down.
+    // Whole sixteenth notes from the song start: tick × 4 / division, rounded down; at most the
+    // largest 32-bit number.
     std::int32_t sixteenthOfTick(double tick) const;
     std::int32_t sixteenthAtSeconds(double seconds) const;
     double lengthSeconds() const { return secondsAtTick(m_lastTick); }

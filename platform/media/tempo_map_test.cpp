@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/midi_song_builder.h"
+#include <limits>
 
 namespace melodrix::media {
 namespace {
@@ -35,6 +36,22 @@ TEST(TempoMapTest, ConvertsAcrossTempoChanges)
     EXPECT_EQ(map->sixteenthOfTick(120), 1);
     EXPECT_EQ(map->sixteenthAtSeconds(1.5), 10);  // 960 + 240 ticks
     EXPECT_EQ(map->sixteenthAtSeconds(-1), 0);
+}
+
+// Found by the tempo map fuzz target: more sixteenths than 32 bits hold were converted anyway.
+TEST(TempoMapTest, SixteenthsBeyond32BitsStopAtTheLargest)
+{
+    const std::vector<std::uint8_t> found{0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x01, 0x00, 0x00,
+                                          0x00, 0xdc, 0x00, 0x4d, 0x54, 0x72, 0x6b, 0x09, 0xff, 0x00, 0x35,
+                                          0x84, 0x00, 0xda, 0x00, 0xff, 0xff, 0xff, 0x01, 0x03};
+    const auto map = TempoMap::fromMidi(found);
+    ASSERT_TRUE(map);
+    EXPECT_GE(map->sixteenthOfTick(map->lastTick() * 2.0 + 7), 0);
+    const auto fine = TempoMap::fromMidi(MidiSongBuilder(1).endAt(0x0FFFFFFF).bytes());
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->sixteenthOfTick(fine->lastTick()), 0x3FFFFFFC);
+    EXPECT_EQ(fine->sixteenthOfTick(4.0 * fine->lastTick()), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(fine->sixteenthAtSeconds(1e12), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(TempoMapTest, ToleratesUnevenFilesAndRefusesNonMidi)

@@ -7,8 +7,19 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 namespace melodrix::platform {
+
+std::string dataFolderClaimKey(const std::string& program, const std::filesystem::path& dataFolder) {
+    std::error_code ec;
+    auto real = std::filesystem::weakly_canonical(std::filesystem::absolute(dataFolder, ec), ec);
+    if (ec) real = std::filesystem::absolute(dataFolder, ec).lexically_normal();
+    // A trailing separator names the same folder.
+    auto text = real.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return program + "-" + std::to_string(std::hash<std::string>{}(text));
+}
 
 // An abstract-namespace socket: the kernel releases it when the process ends however it ends,
 // and it leaves no file behind.

@@ -2,9 +2,15 @@
 // without writing any file.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace melodrix::platform {
+
+// The claim key of the copy that uses `dataFolder`: `program` and the folder's real path, so
+// spellings of one folder ("…/share/", "…/./share", a link) make one claim. A folder not made yet
+// is taken as far as it exists.
+std::string dataFolderClaimKey(const std::string& program, const std::filesystem::path& dataFolder);
 
 class SingleInstance {
 public:

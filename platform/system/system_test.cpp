@@ -86,6 +86,28 @@ TEST(SingleInstance, TheClaimEndsWithTheProcess) {
     EXPECT_TRUE(again.isFirst());
 }
 
+// Every spelling of one data folder makes one claim; another folder makes another.
+TEST(SingleInstance, TheClaimGoesByTheRealDataFolder) {
+    TestFolder dir;
+    const auto share = dir.path() / "share";
+    std::filesystem::create_directories(share / "sub");
+    std::filesystem::create_directory_symlink(share, dir.path() / "link");
+    const auto key = dataFolderClaimKey("p", share);
+    for (const auto& spelling : {dir.path() / "share/", dir.path() / "." / "share", share / "sub" / "..",
+                                 dir.path() / "link", dir.path() / "share" / "." / ""}) {
+        EXPECT_EQ(dataFolderClaimKey("p", spelling), key) << spelling;
+    }
+    EXPECT_NE(dataFolderClaimKey("p", share / "sub"), key);
+    EXPECT_NE(dataFolderClaimKey("q", share), key);
+    // Not made yet (first run): spellings still agree.
+    EXPECT_EQ(dataFolderClaimKey("p", dir.path() / "new" / "."), dataFolderClaimKey("p", dir.path() / "new/"));
+
+    SingleInstance first(dataFolderClaimKey("melodrix-test3-" + std::to_string(getpid()), share));
+    ASSERT_TRUE(first.isFirst());
+    SingleInstance second(dataFolderClaimKey("melodrix-test3-" + std::to_string(getpid()), dir.path() / "." / "share/"));
+    EXPECT_FALSE(second.isFirst());
+}
+
 TEST(ProgramRandom, SameSequenceEveryRunWithinRange) {
     ProgramRandom a;
     ProgramRandom b;

@@ -42,14 +42,24 @@ std::string karaokeTextFileName(const std::optional<std::string>& selectedFile) 
     return safeFileName(file.substr(0, file.size() > 4 ? file.size() - 4 : 0) + ".txt");
 }
 
+namespace {
+
+// A song's text file: its title, or its number when the title is blank (a bare ".txt" would be
+// a hidden file); no name at all without a song.
+std::string songTextFileName(const std::optional<SongRecord>& song) {
+    if (!song) return {};
+    return safeFileName((song->title.empty() ? std::to_string(song->number) : song->title) + ".txt");
+}
+
+}  // namespace
+
 std::string playListTextFileName(const PlayListFile& playLists, std::string_view stamp) {
     const auto entry = playLists.findByStamp(stamp);
-    return safeFileName((entry ? entry->song.title : std::string()) + ".txt");
+    return songTextFileName(entry ? std::optional(entry->song) : std::nullopt);
 }
 
 std::string allSongsTextFileName(const SongIndexFile& index, int row) {
-    const auto song = index.song(row);
-    return safeFileName((song ? song->title : std::string()) + ".txt");
+    return songTextFileName(index.song(row));
 }
 
 namespace {

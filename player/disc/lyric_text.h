@@ -31,10 +31,11 @@ std::string safeFileName(std::string_view name);
 // Text-file names (cp1251, made safe). The karaoke-file source: the selected file name without
 // its last four characters, then ".txt"; empty when no file is selected.
 std::string karaokeTextFileName(const std::optional<std::string>& selectedFile);
-// A play list shown: the trimmed title of the first entry whose stamp equals `stamp` as a
-// 26-character field, then ".txt"; ".txt" alone when none matches.
+// A song's name is its trimmed title, or its song number when the title is blank, then ".txt".
+// A play list shown: the song of the first entry whose stamp equals `stamp` as a 26-character
+// field; empty when none matches (the entry is gone: nothing to save under).
 std::string playListTextFileName(const PlayListFile& playLists, std::string_view stamp);
-// The all-songs view: the trimmed title of the song of grid row `row`, then ".txt".
+// The all-songs view: the song of grid row `row`; empty when the row has no song.
 std::string allSongsTextFileName(const SongIndexFile& index, int row);
 
 // Writes `text` as one quoted field ("text" CR LF, cp1251, inner quotation marks unchanged)

@@ -64,7 +64,11 @@ TEST(LyricTextFileName, TheThreeSources) {
     lists.append(s, "L", "01.01.2026 77");
     EXPECT_EQ(playListTextFileName(lists, "01.01.2026 77" + std::string(13, ' ')),
               "Who _ What_.txt");
-    EXPECT_EQ(playListTextFileName(lists, "01.01.2026 7"), ".txt");
+    EXPECT_EQ(playListTextFileName(lists, "01.01.2026 7"), "");
+    SongRecord untitled;
+    untitled.number = 4711;
+    lists.append(untitled, "L", "blank title");
+    EXPECT_EQ(playListTextFileName(lists, "blank title"), "4711.txt");
 
     Bytes index(kSongRecordSize, 0);
     settings::writeInt32(index, 0, 2);
@@ -73,6 +77,12 @@ TEST(LyricTextFileName, TheThreeSources) {
     writeFileAtomically(dir.path() / kSongIndexFileName, index);
     EXPECT_EQ(allSongsTextFileName(SongIndexFile(dir.path() / kSongIndexFileName), 1),
               "Who _ What_.txt");
+    settings::writeInt32(index, 0, 3);
+    const auto blank = untitled.toBytes();
+    index.insert(index.end(), blank.begin(), blank.end());
+    writeFileAtomically(dir.path() / kSongIndexFileName, index);
+    EXPECT_EQ(allSongsTextFileName(SongIndexFile(dir.path() / kSongIndexFileName), 2), "4711.txt");
+    EXPECT_EQ(allSongsTextFileName(SongIndexFile(dir.path() / kSongIndexFileName), 3), "");
 }
 
 TEST(SaveLyricText, OneQuotedFieldEndingInCrLfReplacingTheOldFile) {

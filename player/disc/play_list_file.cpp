@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kNameOffset = 256;
 constexpr std::size_t kFlagOffset = 292;
 constexpr std::size_t kStampOffset = 294;
-constexpr std::int64_t kMaxEntries = 32767;  // E is kept in 16 bits
 
 std::vector<std::uint8_t> readIfPresent(const fs::path& path) {
     std::error_code ec;
@@ -38,9 +37,17 @@ std::span<const std::uint8_t> record(const std::vector<std::uint8_t>& bytes, std
                                     kPlayListRecordSize);
 }
 
-// Loading reads E as a signed 32-bit number; adding and deleting only its low 16 bits.
-std::int64_t loadCount(const std::vector<std::uint8_t>& bytes) { return readInt32(bytes, 0); }
-std::int64_t editCount(const std::vector<std::uint8_t>& bytes) { return readInt16(bytes, 0); }
+std::int64_t entryCount(const std::vector<std::uint8_t>& bytes) { return PlayListCount::of(bytes).entries; }
+
+// The count goes out whole: a damaged upper half must not come back.
+void writeCount(std::vector<std::uint8_t>& bytes, std::int64_t entries) {
+    if (bytes.size() < kPlayListRecordSize) bytes.resize(kPlayListRecordSize, 0);
+    writeInt32(bytes, 0, static_cast<std::int32_t>(entries));
+}
+
+bool nameIsBlank(const std::vector<std::uint8_t>& bytes, std::int64_t slot) {
+    return trim(readRawText(record(bytes, slot), kNameOffset, kListNameWidth)).empty();
+}
 
 std::string fitStamp(std::string_view stamp) {
     std::string s(stamp.substr(0, std::min(stamp.size(), kEntryStampWidth)));
@@ -49,6 +56,28 @@ std::string fitStamp(std::string_view stamp) {
 }
 
 }  // namespace
+
+PlayListCount PlayListCount::of(std::span<const std::uint8_t> fileBytes) {
+    PlayListCount c;
+    c.stored = readInt32(fileBytes, 0);
+    const auto whole = static_cast<std::int64_t>(fileBytes.size() / kPlayListRecordSize);
+    const auto held = std::clamp<std::int64_t>(whole - 1, 0, kMaxPlayListEntries);
+    std::int64_t inUse = 0;  // entries up to the last named one
+    for (std::int64_t k = held + 1; k >= 2 && inUse == 0; --k) {
+        const auto rec = fileBytes.subspan(static_cast<std::size_t>(k - 1) * kPlayListRecordSize,
+                                           kPlayListRecordSize);
+        if (!trim(readRawText(rec, kNameOffset, kListNameWidth)).empty()) inUse = k - 1;
+    }
+    c.entries = c.stored;
+    if (c.stored < 0 || c.stored > held) {
+        c.entries = held;
+        c.repaired = true;
+    } else if (c.stored < inUse) {
+        c.entries = inUse;
+        c.repaired = true;
+    }
+    return c;
+}
 
 PlayListEntry PlayListEntry::fromBytes(std::int64_t slot, std::span<const std::uint8_t> bytes) {
     PlayListEntry e;
@@ -93,10 +122,22 @@ std::string SystemEntryClock::shortDate() const {
 
 std::int32_t SystemEntryClock::msSinceBoot() const { return platform::millisecondsSinceBoot(); }
 
+PlayListCount PlayListFile::count() const { return PlayListCount::of(readIfPresent(m_path)); }
+
+PlayListCount PlayListFile::repairCount() const {
+    auto bytes = readIfPresent(m_path);
+    const auto c = PlayListCount::of(bytes);
+    if (c.repaired) {
+        writeCount(bytes, c.entries);
+        writeFileAtomically(m_path, bytes);
+    }
+    return c;
+}
+
 std::vector<std::string> PlayListFile::loadNames() const {
     const auto bytes = readIfPresent(m_path);
     std::vector<std::string> names;
-    const auto last = lastWholeSlot(bytes, loadCount(bytes));
+    const auto last = lastWholeSlot(bytes, entryCount(bytes));
     for (std::int64_t k = 2; k <= last; ++k) {
         auto name = trim(readRawText(record(bytes, k), kNameOffset, kListNameWidth));
         if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
@@ -110,7 +151,7 @@ std::vector<PlayListEntry> PlayListFile::loadList(std::string_view name) const {
     const auto wanted = trim(name);
     std::vector<PlayListEntry> entries;
     bool changed = false;
-    const auto last = lastWholeSlot(bytes, loadCount(bytes));
+    const auto last = lastWholeSlot(bytes, entryCount(bytes));
     for (std::int64_t k = 2; k <= last; ++k) {
         const auto offset = static_cast<std::size_t>(k - 1) * kPlayListRecordSize;
         // Every entry read is written back with flag 0; only the flag bytes can differ.
@@ -129,24 +170,18 @@ std::vector<PlayListEntry> PlayListFile::loadList(std::string_view name) const {
 std::int64_t PlayListFile::append(const SongRecord& song, std::string_view name,
                                   std::string_view stamp) const {
     auto bytes = readIfPresent(m_path);
-    // A negative count can only come from a damaged file; it counts as no entries rather
-    // than letting the new entry land on the header.
-    const std::int64_t count = std::max<std::int64_t>(0, editCount(bytes));
-    const auto whole = static_cast<std::int64_t>(bytes.size() / kPlayListRecordSize);
+    // The count as read everywhere; a repaired one holds every entry in use, so the slot taken
+    // is free or new.
+    std::int64_t count = entryCount(bytes);
     std::int64_t slot = 0;
     const auto last = lastWholeSlot(bytes, count);
     for (std::int64_t k = 2; k <= last && slot == 0; ++k)
-        if (trim(readRawText(record(bytes, k), kNameOffset, kListNameWidth)).empty()) slot = k;
-    if (slot == 0 && whole >= 1 && whole < count + 1) {
-        // A file shorter than its count: the first slot past its end is free.
-        slot = std::max<std::int64_t>(whole + 1, 2);
-    }
+        if (nameIsBlank(bytes, k)) slot = k;
     if (slot == 0) {
-        if (count >= kMaxEntries) throw FileError(m_path, "the play-list file is full");
-        if (bytes.size() < 2) bytes.resize(kPlayListRecordSize, 0);
-        writeInt16(bytes, 0, static_cast<std::int16_t>(count + 1));  // only the low 16 bits
-        slot = count + 2;
+        if (count >= kMaxPlayListEntries) throw FileError(m_path, "the play-list file is full");
+        slot = ++count + 1;
     }
+    writeCount(bytes, count);
 
     PlayListEntry entry;
     entry.slot = slot;
@@ -168,10 +203,12 @@ bool PlayListFile::remove(std::string_view stamp) const {
     const auto key = trim(stamp);
     if (key.empty()) return false;  // a free slot's blank stamp names no entry
     auto bytes = readIfPresent(m_path);
-    const auto last = lastWholeSlot(bytes, editCount(bytes));
+    const auto count = PlayListCount::of(bytes);
+    const auto last = lastWholeSlot(bytes, count.entries);
     for (std::int64_t k = 2; k <= last; ++k) {
         if (trim(readRawText(record(bytes, k), kStampOffset, kEntryStampWidth)) != key) continue;
         const auto offset = static_cast<std::size_t>(k - 1) * kPlayListRecordSize;
+        if (count.repaired) writeCount(bytes, count.entries);
         writeText(bytes, offset + kNameOffset, kListNameWidth, "");
         writeText(bytes, offset + kStampOffset, kEntryStampWidth, "");
         writeFileAtomically(m_path, bytes);
@@ -183,7 +220,7 @@ bool PlayListFile::remove(std::string_view stamp) const {
 std::optional<PlayListEntry> PlayListFile::findByStamp(std::string_view stamp) const {
     const auto key = fitStamp(stamp);
     const auto bytes = readIfPresent(m_path);
-    const auto last = lastWholeSlot(bytes, loadCount(bytes));
+    const auto last = lastWholeSlot(bytes, entryCount(bytes));
     for (std::int64_t k = 2; k <= last; ++k)
         if (readRawText(record(bytes, k), kStampOffset, kEntryStampWidth) == key)
             return PlayListEntry::fromBytes(k, record(bytes, k));

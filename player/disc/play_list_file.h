@@ -21,6 +21,19 @@ inline constexpr std::size_t kPlayListRecordSize = 320;
 inline constexpr std::size_t kListNameWidth = 36;
 inline constexpr std::size_t kEntryStampWidth = 26;
 inline constexpr const char* kDefaultListName = "No Set Play List";
+inline constexpr std::int64_t kMaxPlayListEntries = 32767;  // E is kept in 16 bits
+
+// The entry count E as every reader and writer takes it. The stored 32-bit count is used when it
+// can be right; a negative one, one beyond the records the file holds, or one that leaves named
+// entries behind it, is repaired from the file's size (the last entry in use, or the last whole
+// record), so no add can land on an entry in use.
+struct PlayListCount {
+    std::int64_t entries = 0;  // the entries are records 2 to entries + 1
+    std::int64_t stored = 0;   // the count as stored (a signed 32-bit number)
+    bool repaired = false;     // `stored` could not be right; `entries` comes from the file
+
+    static PlayListCount of(std::span<const std::uint8_t> fileBytes);
+};
 
 struct PlayListEntry {
     std::int64_t slot = 0;     // 1-based record number in the file
@@ -56,6 +69,12 @@ class PlayListFile {
 public:
     explicit PlayListFile(std::filesystem::path path) : m_path(std::move(path)) {}
     const std::filesystem::path& path() const { return m_path; }
+
+    // The entry count of the file as it is (see PlayListCount). Throws FileError.
+    PlayListCount count() const;
+    // The same, and a repaired count is written into the file, so the damage is met once: the
+    // caller says so when `repaired`. Throws FileError when the repair cannot be written.
+    PlayListCount repairCount() const;
 
     // The trimmed, non-blank list names in order of first appearance (exact comparison).
     // A missing file has none. Throws FileError when the file cannot be read.

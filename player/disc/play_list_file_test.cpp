@@ -109,7 +109,7 @@ TEST_F(PlayListFileTest, ShortOrDamagedFilesAreReadToTheirEnd) {
     EXPECT_EQ(file.loadList("A").size(), 1u);
     // The torn record's slot is the first one past the end of the whole records.
     EXPECT_EQ(file.append(song(3), "A", "3"), 3);
-    EXPECT_EQ(readInt32(bytes(), 0), 9);
+    EXPECT_EQ(readInt32(bytes(), 0), 2);
     EXPECT_EQ(file.loadList("A").size(), 2u);
 
     settings::writeInt32(b, 0, 0xFFFF);  // a negative count never puts an entry on the header
@@ -117,6 +117,78 @@ TEST_F(PlayListFileTest, ShortOrDamagedFilesAreReadToTheirEnd) {
     settings::writeFileAtomically(file.path(), b);
     EXPECT_EQ(file.append(song(4), "A", "4"), 2);
     EXPECT_EQ(readInt32(bytes(), 0), 1);
+}
+
+// The file as entries: a name per record 2.. ("" a free slot).
+std::vector<std::uint8_t> playListBytes(std::int32_t stored, const std::vector<std::string>& names) {
+    std::vector<std::uint8_t> b(kPlayListRecordSize * (names.size() + 1), 0);
+    settings::writeInt32(b, 0, stored);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        PlayListEntry e;
+        e.song = song(static_cast<int>(i) + 1);
+        e.listName = names[i];
+        e.stamp = std::to_string(i + 1);
+        const auto rec = e.toBytes();
+        std::copy(rec.begin(), rec.end(), b.begin() + static_cast<std::ptrdiff_t>((i + 1) * kPlayListRecordSize));
+    }
+    return b;
+}
+
+// One reading of the count for loading, adding and removing; a count that cannot be right is
+// repaired from the file, and no add lands on an entry in use.
+TEST_F(PlayListFileTest, ImpossibleCountsAreRepairedFromTheFile) {
+    const struct {
+        const char* what;
+        std::int32_t stored;
+        std::vector<std::string> names;
+        std::int64_t entries;
+        bool repaired;
+        std::int64_t addedSlot;
+    } cases[] = {
+        {"as written", 3, {"A", "", "B"}, 3, false, 3},
+        {"negative, only the low half sensible", static_cast<std::int32_t>(0xFFFF8000), {"A", "B"}, 2, true, 4},
+        {"upper half set", 0x00010002, {"A", "B"}, 2, true, 4},
+        {"beyond the file", 40, {"A"}, 1, true, 3},
+        {"entries behind the count", 1, {"A", "B", "", "C", ""}, 4, true, 4},
+        {"blank records behind the count", 1, {"A", "", ""}, 1, false, 3},
+        {"no header", 0, {}, 0, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::writeFileAtomically(file.path(), playListBytes(c.stored, c.names));
+        const auto count = file.count();
+        EXPECT_EQ(count.entries, c.entries);
+        EXPECT_EQ(count.repaired, c.repaired);
+        EXPECT_EQ(count.stored, c.stored);
+        std::size_t named = 0;
+        for (std::size_t i = 0; i < c.names.size() && i < static_cast<std::size_t>(c.entries); ++i)
+            named += c.names[i].empty() ? 0 : 1;
+        std::size_t listed = 0;
+        for (const auto& n : file.loadNames()) listed += file.loadList(n).size();
+        EXPECT_EQ(listed, named);
+
+        const auto before = bytes();
+        const auto slot = file.append(song(9), "New", "new");
+        EXPECT_EQ(slot, c.addedSlot);
+        const auto after = bytes();
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            if (c.names[i].empty()) continue;  // only entries in use must stay
+            const auto at = static_cast<std::ptrdiff_t>((i + 1) * kPlayListRecordSize);
+            EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + 320, after.begin() + at)) << i;
+        }
+        EXPECT_FALSE(file.count().repaired);  // the add wrote the repaired count
+        EXPECT_TRUE(file.remove("new"));
+    }
+}
+
+TEST_F(PlayListFileTest, RepairCountWritesTheRepairOnce) {
+    settings::writeFileAtomically(file.path(), playListBytes(static_cast<std::int32_t>(0xFFFF8000), {"A", "B"}));
+    const auto first = file.repairCount();
+    EXPECT_TRUE(first.repaired);
+    EXPECT_EQ(first.entries, 2);
+    EXPECT_EQ(readInt32(bytes(), 0), 2);
+    EXPECT_FALSE(file.repairCount().repaired);
+    EXPECT_EQ(file.loadNames(), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(PlayListFileTest, FindByStampComparesTheFull26CharacterField) {

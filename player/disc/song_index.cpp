@@ -18,6 +18,18 @@ std::string headerDiscFolder(std::span<const std::uint8_t> header) {
     return trim(readRawText(header, 4, kDiscFolderWidth));
 }
 
+// The records 2..N the songs come from, N from the header unless it cannot be right: then every
+// whole record of the file (the songs it holds are worth more than a damaged count).
+struct Extent {
+    std::size_t last = 0;  // N, never past the whole records
+    bool damaged = false;
+};
+Extent songExtent(std::int16_t count, std::uintmax_t fileSize) {
+    const auto whole = static_cast<std::size_t>(fileSize / kSongRecordSize);
+    if (whole < 1 || count < 1 || static_cast<std::size_t>(count) > whole) return {whole, true};
+    return {static_cast<std::size_t>(count), false};
+}
+
 }  // namespace
 
 SongIndex SongIndex::parse(std::span<const std::uint8_t> bytes) {
@@ -26,9 +38,8 @@ SongIndex SongIndex::parse(std::span<const std::uint8_t> bytes) {
     const auto header = bytes.first(std::min(bytes.size(), kSongRecordSize));
     index.count = headerCount(header);
     index.discFolder = headerDiscFolder(header);
-    // Records 2 to N, but never past the end of the file: a short file gives what it holds.
-    const std::size_t whole = bytes.size() / kSongRecordSize;
-    const std::size_t last = std::min<std::size_t>(whole, std::max<std::int16_t>(index.count, 1));
+    const auto [last, damaged] = songExtent(index.count, bytes.size());
+    index.damaged = damaged;
     index.songs.reserve(last > 1 ? last - 1 : 0);
     for (std::size_t k = 2; k <= last; ++k)
         index.songs.push_back(
@@ -42,7 +53,8 @@ std::optional<SongRecord> SongIndexFile::song(int row) const {
     if (row < 1) return std::nullopt;
     RecordFile file(m_path, kSongRecordSize);
     if (!std::filesystem::exists(m_path)) throw FileError(m_path, "missing");
-    if (row + 1 > headerCount(file.read(1))) return std::nullopt;
+    if (static_cast<std::size_t>(row) + 1 > songExtent(headerCount(file.read(1)), file.length()).last)
+        return std::nullopt;
     const auto bytes = file.read(row + 1);
     if (bytes.size() < kSongRecordSize) return std::nullopt;
     return SongRecord::fromBytes(bytes);

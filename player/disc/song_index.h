@@ -25,8 +25,11 @@ struct SongIndex {
     std::int16_t count = 0;
     std::string discFolder;          // trimmed, cp1251, with its trailing separator as stored
     std::vector<SongRecord> songs;   // records 2 to N, as far as the file holds them whole
+    // The file has no whole header, or its count cannot be right (below 1, or beyond the records
+    // the file holds): `songs` then holds every whole record of the file. The caller says so.
+    bool damaged = false;
 
-    // Reads the whole file's bytes. A file shorter than its count gives the songs it holds.
+    // Reads the whole file's bytes.
     static SongIndex parse(std::span<const std::uint8_t> bytes);
 };
 
@@ -39,7 +42,8 @@ public:
     SongIndex load() const;
 
     // The song of grid row `row` of the all-songs view (record row + 1); nothing when the
-    // row lies outside the count or the file. Throws FileError when the file cannot be read.
+    // row lies outside the count (as parse takes it) or the file. Throws FileError when the file
+    // cannot be read.
     std::optional<SongRecord> song(int row) const;
 
     // The disc folder of record 1 alone (trimmed, cp1251), without reading the songs; empty

@@ -57,17 +57,32 @@ TEST(SongRecord, FieldsSitAtTheirOffsetsAndTextsAreTrimmed) {
     EXPECT_EQ(SongRecord::fromBytes(b), s);
 }
 
-TEST(SongIndex, CountIsTheLow16BitsReadSigned) {
+// The count is the low 16 bits read signed; one that cannot be right (below 1, beyond the file)
+// marks the index damaged and every whole record is read, by the parse and the grid alike.
+TEST(SongIndex, CountIsTheLow16BitsReadSignedAndADamagedOneGivesEveryRecord) {
     const std::vector<SongRecord> songs{song(1, "A"), song(2, "B")};
     struct Case {
         std::int32_t stored;
         std::size_t songs;
-    } cases[] = {{3, 2}, {0x10003, 2}, {2, 1}, {1, 0}, {0, 0}, {-1, 0}, {0x8000, 0}};
+        bool damaged;
+    } cases[] = {{3, 2, false},  {0x10003, 2, false}, {2, 1, false},      {1, 0, false},
+                 {0, 2, true},   {-1, 2, true},       {0x8000, 2, true},  {0x7FFFFFFF, 2, true},
+                 {4, 2, true}};
+    TestFolder dir;
+    const auto path = dir.path() / kSongIndexFileName;
     for (const auto& c : cases) {
-        const auto index = SongIndex::parse(indexBytes(c.stored, "C:\\disc\\", songs));
-        EXPECT_EQ(index.songs.size(), c.songs) << c.stored;
+        SCOPED_TRACE(c.stored);
+        const auto bytes = indexBytes(c.stored, "C:\\disc\\", songs);
+        const auto index = SongIndex::parse(bytes);
+        EXPECT_EQ(index.songs.size(), c.songs);
+        EXPECT_EQ(index.damaged, c.damaged);
         EXPECT_EQ(index.discFolder, "C:\\disc\\");
+        writeFileAtomically(path, bytes);
+        EXPECT_EQ(SongIndexFile(path).song(static_cast<int>(c.songs)).has_value(), c.songs > 0);
+        EXPECT_FALSE(SongIndexFile(path).song(static_cast<int>(c.songs) + 1));
     }
+    EXPECT_TRUE(SongIndex::parse(std::vector<std::uint8_t>(100, 0)).damaged);  // no whole header
+    EXPECT_FALSE(SongIndex::parse({}).damaged);  // an empty file: nothing to say damaged
 }
 
 TEST(SongIndex, ShortFileIsReadToItsEnd) {
@@ -75,6 +90,7 @@ TEST(SongIndex, ShortFileIsReadToItsEnd) {
     bytes.resize(bytes.size() - 1);  // the last record is torn
     const auto index = SongIndex::parse(bytes);
     EXPECT_EQ(index.count, 10);
+    EXPECT_TRUE(index.damaged);
     ASSERT_EQ(index.songs.size(), 1u);
     EXPECT_EQ(index.songs[0].title, "A");
     EXPECT_TRUE(SongIndex::parse({}).songs.empty());

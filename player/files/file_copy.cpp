@@ -1,8 +1,10 @@
 #include "player/files/file_copy.h"
 
+#include <string>
 #include <system_error>
 
 #include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::files {
 
@@ -13,12 +15,12 @@ void copyFileReplacing(const fs::path& source, const fs::path& target) {
     if (!fs::is_regular_file(source, ec)) {
         throw FileError(source, ec ? ec.message() : "not a readable file");
     }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        // A full disk leaves a partial copy; a song cut short is worse than none.
-        std::error_code ignored;
-        fs::remove(target, ignored);
-        throw FileError(source, ec.message());
+    // Through a temporary file beside the target: a full disk or a kill part-way leaves the
+    // old file as it was, never a song cut short.
+    try {
+        settings::copyFileAtomically(source, target);
+    } catch (const FileError& error) {
+        throw FileError(source, "cannot copy to " + target.string() + ": " + error.reason());
     }
 }
 

@@ -6,9 +6,9 @@
 
 namespace melodrix::files {
 
-// Copies `source` to `target`, replacing a file there. On failure (unreadable source, full
-// disk, no such folder) removes what was written and throws melodrix::FileError naming the
-// file that could not be copied.
+// Copies `source` to `target`, replacing a file there in one step. On failure (unreadable
+// source, full disk, no such folder) the old target stays as it was, what was written is
+// removed, and melodrix::FileError names the file that could not be copied and why.
 void copyFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // True when both paths name one existing file (links and letter-for-letter equal paths alike).

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "player/files/play_list_folders.h"
 #include "tests/support/test_folder.h"
 #include "player/files/working_copy.h"
+#include "tests/support/write_fault.h"
 
 namespace melodrix::files {
 namespace {
@@ -153,6 +155,31 @@ TEST(WorkingCopy, FailedCopyLeavesNothing) {
     writeFile(home.path() / "a.kar", "a");
     EXPECT_THROW(copyFileReplacing(home.path() / "a.kar", home.path() / "no" / "midiFile.MID"),
                  FileError);
+}
+
+// The copy into a play-list folder replaces the old file in one step: a kill at any moment or a
+// full disk leaves the old copy or the new one whole, and a failed copy says why.
+TEST(PlayListFolders, CopyKilledOrOutOfDiskLeavesAWholeFile) {
+    TestFolder home;
+    const std::string a(300000, 'a');
+    const std::string b(200000, 'b');
+    writeFile(home.path() / "songs" / "a.kar", a);
+    writeFile(home.path() / "songs" / "b.kar", b);
+    const PlayListTarget target = playListTarget(home.path() / "PlayLists", "", "Party", "song.kar");
+    faults::killWhileWriting(
+        10, std::chrono::milliseconds(30),
+        [&](long i) { copyIntoPlayList(home.path() / "songs" / (i % 2 ? "a.kar" : "b.kar"), target); },
+        [&](int) {
+            const auto copy = readFile(target.file);
+            EXPECT_TRUE(copy == a || copy == b) << copy.size();
+        });
+
+    copyIntoPlayList(home.path() / "songs" / "b.kar", target);
+    const auto result = faults::writeWithFileSizeLimit(
+        1000, [&] { copyIntoPlayList(home.path() / "songs" / "a.kar", target); });
+    EXPECT_TRUE(result.threwFileError) << result.reason;
+    EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
+    EXPECT_EQ(readFile(target.file), b);
 }
 
 TEST(FilePattern, MatchesWithoutLetterCase) {

@@ -43,6 +43,7 @@ public:
 
 private:
     void store(char32_t ch, double time) {
+        if (m_timeline.size() > kMaxKaraokeCharacters) return;
         m_timeline.back() = TimedCharacter{ch, time};
         m_timeline.push_back(TimedCharacter{0, time});
     }
@@ -78,6 +79,7 @@ LyricText buildRows(const std::vector<TimedCharacter>& timeline, LyricRowTable& 
 void buildEvents(const std::vector<TimedCharacter>& timeline, const LyricRowTable& rows,
                  LyricEventTable& events) {
     events.resetToPage();
+    events.reserve(timeline.size() + 1);  // countdowns, if any, are few
     for (std::size_t k = 0; k < timeline.size(); ++k) {
         const double time = timeline[k].time;
         const double gap = k == 0 ? time : time - timeline[k - 1].time;

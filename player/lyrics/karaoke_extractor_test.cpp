@@ -5,6 +5,9 @@
 #include "tests/support/lyric_test_support.h"
 #include "tests/support/midi_test_builder.h"
 #include "player/settings/utf8.h"
+#include "player/lyrics/file_bytes.h"
+#include "player/settings/record_file.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::lyrics {
 namespace {
@@ -16,6 +19,21 @@ std::string rowTexts(const KaraokeLyrics& k) {
     std::string out;
     for (const auto& r : k.rows.rows()) out += "[" + settings::toUtf8(r.text) + "]";
     return out;
+}
+
+// A file too large to be a song is refused before anything loads it.
+TEST(SongFiles, TooLargeToBeASongIsNeverLoaded) {
+    TestFolder dir;
+    const auto path = dir.path() / "huge.kar";
+    settings::writeFileAtomically(path, std::vector<std::uint8_t>{'M', 'T', 'h', 'd'});
+    EXPECT_FALSE(songFileTooLarge(path));
+    EXPECT_EQ(readFileOrEmpty(path).size(), 4u);
+    std::filesystem::resize_file(path, kMaxSongFileBytes);
+    EXPECT_FALSE(songFileTooLarge(path));
+    std::filesystem::resize_file(path, 60 * kMaxSongFileBytes / 50);  // sparse
+    EXPECT_EQ(songFileTooLarge(path), "too large to be a song: 77 MB (a song file holds at most 64 MB)");
+    EXPECT_TRUE(readFileOrEmpty(path).empty());
+    EXPECT_FALSE(songFileTooLarge(dir.path() / "missing.kar"));
 }
 
 KaraokeLyrics extract(const ByteVector& file, const TranslationTable& table = TranslationTable::identity()) {
@@ -33,6 +51,19 @@ TEST(KaraokeExtractor, CharactersOfATextEventShareItsTimeAndRowBreaksAreEvents) 
                                        {1, 2, 2, 0},  // the row break fills nothing
                                        {kRowStartEvent, 5, 2, 1},
                                        {1, 5, kNone, kNone}}));  // the closing pair
+}
+
+// A file with more words than any song stops being collected at the limit: it cannot take
+// gigabytes.
+TEST(KaraokeExtractor, CollectingStopsAtTheCharacterLimit) {
+    const std::string words(250'000, 'w');
+    ByteVector third;
+    for (int i = 0; i < 5; ++i) third = cat({third, text(1, words + "/")});
+    const auto k = extract(karaokeFile(cat({third, endOfTrack()})));
+    EXPECT_EQ(k.timeline.size(), kMaxKaraokeCharacters + 1);  // and the closing pair
+    EXPECT_EQ(k.timeline.back().code, 0);
+    EXPECT_EQ(k.events.count(), k.timeline.size() + 1);
+    EXPECT_EQ(k.rows.count(), 4u);
 }
 
 TEST(KaraokeExtractor, TheLastCharacterWithoutRowBreakIsNeverShownSung) {

@@ -38,6 +38,8 @@ public:
 
     // No event at all: the song has no timeline.
     void clear() { m_events.clear(); }
+    // Room for `count` events, so a builder that knows its size grows the table once.
+    void reserve(std::size_t count) { m_events.reserve(count); }
     // What every builder starts from: only the page event for row 1 at time 0.
     void resetToPage();
     // Appends an event with empty row and fill; returns its number.

@@ -1,5 +1,8 @@
 #include "player/settings/record_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -23,30 +26,132 @@ std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
     return bytes;
 }
 
-void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t maxBytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError(path, std::strerror(errno));
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    in.seekg(0);
+    std::vector<std::uint8_t> bytes(std::min(size, maxBytes));
+    if (!bytes.empty() &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        throw FileError(path, "read failed");
+    return bytes;
+}
+
+void replaceFileAtomically(const fs::path& path,
+                           const std::function<std::string(const fs::path& temp)>& write) {
     // A unique temporary name beside the target, so a rename replaces the file in one step and a
     // crash leaves either the old file or the new one.
     static std::mt19937 names(std::random_device{}());
     fs::path temp = path;
-    temp += ".tmp" + std::to_string(names() % 1000000);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw FileError(path, std::string("cannot write: ") + std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            throw FileError(path, "write failed (disk full?)");
+    temp += std::string(kTemporaryMark) + std::to_string(names() % 1000000);
+    auto discard = [&] {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+    };
+    try {
+        if (auto failure = write(temp); !failure.empty()) {
+            discard();
+            throw FileError(path, failure);
         }
+    } catch (const FileError&) {
+        discard();
+        throw;
     }
     std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+        discard();
         throw FileError(path, "cannot replace: " + ec.message());
     }
+}
+
+namespace {
+
+// Plain system calls: their errno says why a write failed (a full disk, a size limit). Returns
+// the reason, empty on success.
+std::string writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const auto n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::string("write failed: ") + (n < 0 ? std::strerror(errno) : "nothing written");
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Writes the temporary file of an atomic write through `fill(fd)`; returns the reason of a
+// failure, empty on success.
+std::string writeTemporary(const fs::path& temp, const std::function<std::string(int fd)>& fill) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
+    auto failure = fill(fd);
+    if (::close(fd) != 0 && failure.empty()) failure = std::string("write failed: ") + std::strerror(errno);
+    return failure;
+}
+
+}  // namespace
+
+void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    replaceFileAtomically(path, [&](const fs::path& temp) {
+        return writeTemporary(temp, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+    });
+}
+
+void copyFileAtomically(const fs::path& source, const fs::path& target) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw FileError(source, std::strerror(errno));
+    try {
+        replaceFileAtomically(target, [&](const fs::path& temp) {
+            return writeTemporary(temp, [&](int out) -> std::string {
+                std::vector<std::uint8_t> buffer(1 << 16);
+                for (;;) {
+                    const auto n = ::read(in, buffer.data(), buffer.size());
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n < 0) return std::string("cannot read ") + source.string() + ": " + std::strerror(errno);
+                    if (n == 0) return {};
+                    if (auto failure = writeAll(out, buffer.data(), static_cast<std::size_t>(n)); !failure.empty())
+                        return failure;
+                }
+            });
+        });
+    } catch (const FileError&) {
+        ::close(in);
+        throw;
+    }
+    ::close(in);
+}
+
+bool isAtomicWriteTemporary(const fs::path& name) {
+    const auto text = name.filename().string();
+    const auto mark = text.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) return false;
+    const auto digits = std::string_view(text).substr(mark + kTemporaryMark.size());
+    return !digits.empty() && digits.size() <= 6 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<fs::path> removeStaleTemporaries(const fs::path& folder,
+                                             fs::file_time_type::duration minAge) {
+    std::vector<fs::path> removed;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry;
+        if (!it->is_regular_file(entry) || !isAtomicWriteTemporary(it->path().filename())) continue;
+        const auto written = it->last_write_time(entry);
+        if (entry || now - written < minAge) continue;
+        if (fs::remove(it->path(), entry) && !entry) removed.push_back(it->path().filename());
+    }
+    return removed;
 }
 
 RecordFile::RecordFile(fs::path path, std::size_t recordSize)

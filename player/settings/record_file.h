@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,30 @@ namespace melodrix::settings {
 // Both throw melodrix::FileError.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Copies `source` over `target` the same way: the old target stays whole until the new one is.
+// Throws FileError naming `source` when it cannot be opened, `target` otherwise.
+void copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// The first `maxBytes` bytes of `path` (all of a shorter file). Throws FileError.
+std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
+
+// The general form of an atomic write: `write` fills the temporary file it is given (beside
+// `path`), which then replaces `path` in one step; a failure removes it and throws FileError
+// naming `path`. `write` reports failure by throwing FileError or returning an error message.
+void replaceFileAtomically(const std::filesystem::path& path,
+                           const std::function<std::string(const std::filesystem::path& temp)>& write);
+
+// True for a name an atomic write gives its temporary file: the target's name, ".tmp" and
+// digits.
+bool isAtomicWriteTemporary(const std::filesystem::path& name);
+
+// Removes, in `folder` (not below it), the temporary files of atomic writes that an earlier
+// run left when it was killed, if older than `minAge` (a write of this run may be under way).
+// Returns the names removed; files that cannot be removed are left quietly.
+std::vector<std::filesystem::path> removeStaleTemporaries(
+    const std::filesystem::path& folder,
+    std::filesystem::file_time_type::duration minAge = std::chrono::minutes(1));
 
 class RecordFile {
 public:

@@ -53,12 +53,14 @@ void SettingsFile::saveUnconditionally(const SettingsRecord& record,
     // Record and row entry go out in one replacement of the file, so a crash between them
     // cannot leave one without the other.
     std::error_code ec;
-    std::vector<std::uint8_t> whole =
-        fs::exists(m_path, ec) ? readWholeFile(m_path) : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> whole = fs::exists(m_path, ec)
+                                          ? readFileStart(m_path, kMaxSettingsFileSize)
+                                          : std::vector<std::uint8_t>{};
     if (whole.size() < kSettingsRecordSize) whole.resize(kSettingsRecordSize, 0);
     const auto bytes = record.toBytes();
     std::copy(bytes.begin(), bytes.end(), whole.begin());
-    if (selectedPlayList && *selectedPlayList >= 0) {
+    if (selectedPlayList && *selectedPlayList >= 0 &&
+        static_cast<std::size_t>(*selectedPlayList) < kRowTableEntries) {
         const auto offset = static_cast<std::size_t>(*selectedPlayList + kRowTableFirstRecord - 1) * 2;
         if (whole.size() < offset + 2) whole.resize(offset + 2, 0);
         writeInt16(whole, offset, currentGridRow);
@@ -66,8 +68,13 @@ void SettingsFile::saveUnconditionally(const SettingsRecord& record,
     writeFileAtomically(m_path, whole);
 }
 
+bool SettingsFile::oversized() const {
+    return RecordFile(m_path, kSettingsRecordSize).length() > kMaxSettingsFileSize;
+}
+
 std::int16_t SettingsFile::rememberedRow(int playListPosition) const {
-    if (playListPosition < 0) return 0;
+    if (playListPosition < 0 || static_cast<std::size_t>(playListPosition) >= kRowTableEntries)
+        return 0;
     const auto bytes = RecordFile(m_path, 2).read(playListPosition + kRowTableFirstRecord);
     return bytes.size() == 2 ? readInt16(bytes, 0) : 0;
 }
@@ -79,6 +86,10 @@ LoadedSettings loadSettingsFiles(const fs::path& userFolder, const fs::path& tem
     const auto disc = usableCopy(userFolder, templateFolder, kDiscTableFileName, 256, out.restored);
     const auto kar = usableCopy(userFolder, templateFolder, kKaraokeTableFileName, 256, out.restored);
     out.record = SettingsFile(param).load();
+    if (SettingsFile(param).oversized()) {
+        writeFileAtomically(param, readFileStart(param, kMaxSettingsFileSize));
+        out.cut.push_back(kParamFileName);
+    }
     if (!out.restored.empty() && out.restored.front() == kParamFileName) {
         // A restored template has a blank data folder; point it here so saves land beside it.
         auto folder = userFolder.string();

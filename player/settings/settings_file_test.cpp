@@ -1,16 +1,14 @@
 #include "player/settings/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/write_fault.h"
 
 namespace melodrix::settings {
 namespace {
@@ -101,29 +99,77 @@ TEST(SettingsFile, BusyBlocksTheSaveAndTheNextSaveWritesTheWholeRecord) {
 
 TEST(SettingsFile, KilledInTheMiddleOfSavesNeverLeavesATornFile) {
     TestFolder dir;
-    const auto path = dir.path() / "Param.prm";
-    for (int round = 0; round < 5; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            execl(SAVE_LOOP_PROGRAM, SAVE_LOOP_PROGRAM, path.c_str(), nullptr);
-            _exit(127);
-        }
-        char ready[8] = {};
-        ASSERT_GT(read(fds[0], ready, sizeof ready), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + round * 13));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(fds[0]);
-        close(fds[1]);
-        if (!fs::exists(path)) continue;  // killed before the first rename
-        const auto rec = SettingsFile(path).load();
-        EXPECT_TRUE(rec.fontNameTrimmed() == "A" || rec.fontNameTrimmed() == "B");
-        EXPECT_GE(fs::file_size(path), 512u);
-        EXPECT_EQ((fs::file_size(path) - 512) % 2, 0u);
-    }
+    const SettingsFile file(dir.path() / "Param.prm");
+    SettingsRecord a;
+    SettingsRecord b;
+    a.fontName = "A";
+    b.fontName = "B";
+    faults::killWhileWriting(
+        12, std::chrono::milliseconds(30),
+        [&](long i) { file.saveUnconditionally(i % 2 ? a : b, static_cast<int>(i % 40), 7); },
+        [&](int) {
+            const auto rec = file.load();
+            EXPECT_TRUE(rec.fontNameTrimmed() == "A" || rec.fontNameTrimmed() == "B");
+            EXPECT_GE(fs::file_size(file.path()), 512u);
+            EXPECT_EQ((fs::file_size(file.path()) - 512) % 2, 0u);
+        });
+    // What the kills left behind is the program's own and goes at the next start.
+    for (const auto& name : removeStaleTemporaries(dir.path(), {})) EXPECT_TRUE(isAtomicWriteTemporary(name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A full disk: the save says so, naming the file and why, and the old file stays.
+TEST(SettingsFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    TestFolder dir;
+    const SettingsFile file(dir.path() / "Param.prm");
+    SettingsRecord old;
+    old.fontName = "Old";
+    file.saveUnconditionally(old, 3, 5);
+    const auto before = readWholeFile(file.path());
+    SettingsRecord next;
+    next.fontName = "New";
+    const auto result = faults::writeWithFileSizeLimit(
+        100, [&] { file.saveUnconditionally(next, 3, 6); });
+    EXPECT_TRUE(result.threwFileError) << result.reason;
+    EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
+    EXPECT_EQ(readWholeFile(file.path()), before);
+    EXPECT_TRUE(removeStaleTemporaries(dir.path(), {}).empty());  // the failed write cleaned up
+}
+
+// A file larger than its layout (damaged) is never read or written beyond that size.
+TEST(SettingsFile, AnOversizedFileIsSavedBackAtItsLayoutSize) {
+    TestFolder dir;
+    const SettingsFile file(dir.path() / "Param.prm");
+    auto bytes = patternBytes(kMaxSettingsFileSize + 5000);
+    writeFileAtomically(file.path(), bytes);
+    EXPECT_TRUE(file.oversized());
+    EXPECT_EQ(file.rememberedRow(static_cast<int>(kRowTableEntries)), 0);  // beyond the layout
+    SettingsRecord r;
+    file.saveUnconditionally(r, static_cast<int>(kRowTableEntries), 9);  // no entry written there
+    const auto saved = readWholeFile(file.path());
+    EXPECT_EQ(saved.size(), kMaxSettingsFileSize);
+    EXPECT_FALSE(file.oversized());
+    EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), bytes.begin() + 512));
+}
+
+TEST(AtomicWrites, StaleTemporariesAreKnownByNameAndAge) {
+    const std::pair<const char*, bool> names[] = {
+        {"NewpList.lst.tmp898067", true}, {"Param.prm.tmp1", true},  {"a.txt.tmp12345678", false},
+        {"x.tmp", false},                 {".tmp123", false},         {"song.kar", false},
+        {"Param.prm.tmp12a", false},
+    };
+    for (const auto& [name, temporary] : names) EXPECT_EQ(isAtomicWriteTemporary(name), temporary) << name;
+
+    TestFolder dir;
+    for (const auto& [name, temporary] : names) writeFileAtomically(dir.path() / name, patternBytes(3));
+    fs::create_directories(dir.path() / "sub");
+    writeFileAtomically(dir.path() / "sub" / "Param.prm.tmp5", patternBytes(3));
+    EXPECT_TRUE(removeStaleTemporaries(dir.path()).empty());  // too young: a write may be under way
+    auto removed = removeStaleTemporaries(dir.path(), {});
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<fs::path>{"NewpList.lst.tmp898067", "Param.prm.tmp1"}));
+    EXPECT_TRUE(fs::exists(dir.path() / "sub" / "Param.prm.tmp5"));  // only the folder itself
+    EXPECT_TRUE(fs::exists(dir.path() / "song.kar"));
 }
 
 class SettingsFilesLoad : public ::testing::Test {
@@ -143,6 +189,29 @@ protected:
 
     TestFolder m_dir;
 };
+
+// A Param.prm larger than its layout is damaged: said once (named in `cut`), cut to the layout's
+// size at once, its record and row table kept; a large translation table is read no further.
+TEST_F(SettingsFilesLoad, OversizedFilesAreCutToTheirLayout) {
+    SettingsRecord r;
+    r.fontName = "Mine";
+    SettingsFile(user() / "Param.prm").saveUnconditionally(r, 3, 44);
+    fs::resize_file(user() / "Param.prm", 200u * 1024 * 1024);  // sparse: no 200 MB written
+    auto table = TranslationTable::identity().disc;
+    std::vector<std::uint8_t> bigTable(table.begin(), table.end());
+    bigTable.resize(10 * 1024 * 1024, 0xAA);
+    writeFileAtomically(user() / "set.set", bigTable);
+    writeFileAtomically(user() / "setkar.set", TranslationTable::identity().karaoke);
+
+    const auto loaded = loadSettingsFiles(user(), templates());
+    EXPECT_EQ(loaded.cut, std::vector<std::string>{"Param.prm"});
+    EXPECT_TRUE(loaded.restored.empty());
+    EXPECT_EQ(loaded.record.fontNameTrimmed(), "Mine");
+    EXPECT_EQ(fs::file_size(user() / "Param.prm"), kMaxSettingsFileSize);
+    EXPECT_EQ(SettingsFile(user() / "Param.prm").rememberedRow(3), 44);
+    EXPECT_EQ(loaded.table.disc, TranslationTable::identity().disc);
+    EXPECT_TRUE(loadSettingsFiles(user(), templates()).cut.empty());  // said once
+}
 
 TEST_F(SettingsFilesLoad, DamagedFilesAreRestoredFromTheTemplates) {
     struct Case {

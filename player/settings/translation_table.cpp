@@ -35,7 +35,7 @@ std::optional<fs::path> findFileNoCase(const fs::path& folder, const std::string
 }
 
 std::array<std::uint8_t, 256> readTranslationColumn(const fs::path& file) {
-    const auto bytes = readWholeFile(file);
+    const auto bytes = readFileStart(file, 256);  // a larger file is read no further
     if (bytes.size() < 256) throw FileError(file, "shorter than 256 bytes");
     std::array<std::uint8_t, 256> column{};
     std::copy_n(bytes.begin(), 256, column.begin());

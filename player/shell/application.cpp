@@ -62,9 +62,8 @@ Application::~Application() = default;
 bool Application::start() {
     // One copy per user, told apart by the user's data folder as well: copies that run with
     // another data home (a test run beside the user's own player) do not stop each other.
-    const std::size_t home = std::hash<std::string>{}(m_userDataBase.string());
-    m_instance = std::make_unique<platform::SingleInstance>(m_instanceKey + "-" +
-                                                            std::to_string(home));
+    m_instance = std::make_unique<platform::SingleInstance>(
+        platform::dataFolderClaimKey(m_instanceKey, m_userDataBase));
     if (!m_instance->isFirst()) {
         return false;
     }

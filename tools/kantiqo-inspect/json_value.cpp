@@ -8,22 +8,31 @@ namespace melodrix::inspect {
 namespace {
 
 void writeString(std::ostream& out, const std::string& s) {
-    out << '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out << '\\' << ch;
-        } else if (c < 0x20) {
-            static const char* const kHex = "0123456789abcdef";
-            out << "\\u00" << kHex[c >> 4] << kHex[c & 0xF];
-        } else {
-            out << ch;
-        }
-    }
-    out << '"';
+    std::string text;
+    appendJsonString(text, s);
+    out << text;
 }
 
 }  // namespace
+
+void appendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            static const char* const kHex = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
 
 std::string formatDouble(double d) {
     if (!std::isfinite(d)) return "null";
@@ -48,6 +57,8 @@ void JsonValue::write(std::ostream& out) const {
                 out << formatDouble(v);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 writeString(out, v);
+            } else if constexpr (std::is_same_v<T, JsonWriter>) {
+                (*v.write)(out);
             } else if constexpr (std::is_same_v<T, JsonArray>) {
                 out << '[';
                 for (std::size_t i = 0; i < v.size(); ++i) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,6 +16,15 @@
 namespace melodrix::inspect {
 
 class JsonValue;
+
+// A value that writes itself when the JSON is written: a large array goes straight to the
+// stream instead of being built as a tree first. What it refers to must outlive the write.
+struct JsonWriter {
+    // Shared, not held by value: GCC 12 warns of an uninitialised std::function moved inside the
+    // variant.
+    std::shared_ptr<const std::function<void(std::ostream&)>> write;
+};
+
 using JsonArray = std::vector<JsonValue>;
 using JsonObject = std::vector<std::pair<std::string, JsonValue>>;  // sorted when written
 
@@ -29,6 +41,7 @@ public:
     JsonValue(const char* utf8) : m_value(std::string(utf8)) {}
     JsonValue(JsonArray a) : m_value(std::move(a)) {}
     JsonValue(JsonObject o) : m_value(std::move(o)) {}
+    JsonValue(JsonWriter w) : m_value(std::move(w)) {}
     template <class T>
     JsonValue(const std::optional<T>& v) {
         if (v) *this = JsonValue(*v);
@@ -38,11 +51,15 @@ public:
     void write(std::ostream& out) const;
 
 private:
-    std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonArray, JsonObject>
+    std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonArray, JsonObject,
+                 JsonWriter>
         m_value{nullptr};
 };
 
 // The shortest text that reads back as `d`, always with a fraction or exponent ("3.0").
 std::string formatDouble(double d);
+
+// Appends `utf8` as a JSON string, quoted and escaped.
+void appendJsonString(std::string& out, std::string_view utf8);
 
 }  // namespace melodrix::inspect

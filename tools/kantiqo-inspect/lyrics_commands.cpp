@@ -8,11 +8,18 @@
 #include "tools/kantiqo-inspect/lyric_json.h"
 #include "player/lyrics/lyric_preview.h"
 #include "player/settings/translation_table.h"
+#include "platform/base/file_error.h"
 
 namespace melodrix::inspect {
 namespace {
 
 using settings::TranslationTable;
+
+// A karaoke file, refused as the player refuses it when it is too large to be a song.
+std::vector<std::uint8_t> readSongInput(const std::string& path) {
+    if (const auto tooLarge = lyrics::songFileTooLarge(path)) throw FileError(path, *tooLarge);
+    return readInput(path);
+}
 
 TranslationTable karaokeTable(const Arguments& args) {
     TranslationTable table;
@@ -22,7 +29,7 @@ TranslationTable karaokeTable(const Arguments& args) {
 
 int karaoke(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = readInput(args.single());
+    const auto file = readSongInput(args.single());
     const auto k = lyrics::extractKaraokeLyrics(file, table);
     JsonObject result = lyricTablesJson(k.rows, k.events, k.longest);
     result.emplace_back("encoding", std::string(lyrics::encodingName(k.encoding)));
@@ -32,7 +39,7 @@ int karaoke(const Arguments& args, std::ostream& out) {
 
 int preview(const Arguments& args, std::ostream& out) {
     const auto table = karaokeTable(args);
-    const auto file = readInput(args.single());
+    const auto file = readSongInput(args.single());
     const auto p = lyrics::previewKaraokeLyrics(file, table);
     JsonValue(JsonObject{{"text", p.text},
                          {"length", p.length},

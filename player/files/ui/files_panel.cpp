@@ -295,6 +295,10 @@ void FilesPanel::cmdPlayKarFile_Click() {
     m_state.playState = PlayState::Play;
     m_state.mediaFilePath = copy;
     try {
+        // A MIDI file too large to be a song is refused before anything loads it.
+        if (const auto tooLarge = lyrics::songFileTooLarge(source); tooLarge && hasLyricTimeline(copy)) {
+            throw FileError(source, *tooLarge);
+        }
         copyFileReplacing(fs::path(source), fs::path(copy));
     } catch (const FileError& error) {
         endSequence();
