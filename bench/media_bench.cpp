@@ -20,7 +20,7 @@
 #include <QTimer>
 
 #include "platform/media/media_device.h"
-#include "platform/media/midi_song_builder.h"
+#include "tests/support/midi_song_builder.h"
 #include "platform/media/midi_synth.h"
 #include "platform/media/sound_font_finder.h"
 #include "platform/media/system_media_device.h"

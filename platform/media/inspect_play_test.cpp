@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/media_test_app.h"
-#include "platform/media/midi_song_builder.h"
+#include "tests/support/midi_song_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::media {

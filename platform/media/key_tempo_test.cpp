@@ -7,7 +7,7 @@
 #include <Qt>
 
 #include "tests/support/media_test_app.h"
-#include "platform/media/midi_song_builder.h"
+#include "tests/support/midi_song_builder.h"
 #include "platform/media/simulated_media_device.h"
 #include "tests/support/test_folder.h"
 

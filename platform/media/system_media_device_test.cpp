@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "tests/support/media_test_app.h"
-#include "platform/media/midi_song_builder.h"
+#include "tests/support/midi_song_builder.h"
 #include "platform/media/midi_synth.h"
 #include "tests/support/test_folder.h"
 

@@ -1,6 +1,11 @@
 // The timing skeleton of a standard MIDI file: division, tempo changes and the tick of the last
 // event, and the conversion between ticks, seconds and sixteenth notes. Plain C++, no Qt; the
 // caller keeps the file's bytes, the map keeps only numbers.
+// It reads the file on its own rather than through the lyric engine's track walk on purpose:
+// positions must follow what the synthesizer plays, so it reads every track the way a MIDI
+// player does (running status carried across meta events, every track to its end), while the
+// lyric walk keeps the old readers' quirks (one track, 0xFF where a delta is due, stops at a
+// declared length) that the sound does not have. It also sits below the player's modules.
 #pragma once
 
 #include <cstdint>

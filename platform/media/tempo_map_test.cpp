@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/media/midi_song_builder.h"
+#include "tests/support/midi_song_builder.h"
 #include <limits>
 
 namespace melodrix::media {

@@ -16,7 +16,7 @@
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/window/main_window.h"
-#include "platform/media/midi_song_builder.h"
+#include "tests/support/midi_song_builder.h"
 #include "player/playback/ui/playback_control.h"
 #include "player/window/settings_panel.h"
 #include "tests/support/window_test_support.h"

@@ -7,11 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/kantiqo-disc/midi_writer.h"
+#include "platform/midi/midi_writer.h"
 #include "player/disc/song_record.h"
 #include "player/settings/translation_table.h"
 
 namespace melodrix::discbuilder {
+
+using midi::appendVarLength;
+using midi::Bytes;
+using midi::MidiTrack;
+using midi::writeMidiFile;
 
 enum class Timing {
     kCode,     // the code part times the letters

@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/kantiqo-disc/midi_writer.h"
+#include "platform/midi/midi_writer.h"
 
 namespace melodrix::discbuilder {
+
+using midi::appendVarLength;
+using midi::Bytes;
+using midi::MidiTrack;
+using midi::writeMidiFile;
 
 struct SourceNote {
     int key = -1;           // MIDI key; -1 for a rest

@@ -1,13 +1,13 @@
-// A small writer of Standard MIDI Files: tracks of timed events in ticks, written as format 0
-// (all tracks merged into one) or format 1 (one chunk per track). Used to make .kar files and
-// the MIDI parts of built disc songs.
+// The project's one writer of Standard MIDI Files: tracks of timed events in ticks, written as
+// format 0 (all tracks merged into one) or format 1 (one chunk per track). kantiqo-disc makes
+// .kar files and the MIDI parts of disc songs with it; tests and benchmarks their songs.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-namespace melodrix::discbuilder {
+namespace melodrix::midi {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -24,6 +24,10 @@ public:
     void tempo(std::uint32_t tick, double quartersPerMinute);
     void timeSignature(std::uint32_t tick, int numerator, int denominatorPower);
 
+    // The End of Track no earlier than `tick` (else right after the last event).
+    void endAt(std::uint32_t tick) { m_endTick = tick; }
+    std::uint32_t endTick() const { return m_endTick; }
+
     // The events in time order (stable for equal ticks) with End of Track after the last.
     Bytes chunk() const;
 
@@ -36,6 +40,7 @@ public:
 
 private:
     std::vector<Event> m_events;
+    std::uint32_t m_endTick = 0;
 };
 
 // A whole file. Format 0 merges every track into one chunk (events of equal ticks keep the
@@ -44,4 +49,4 @@ Bytes writeMidiFile(int format, int division, const std::vector<MidiTrack>& trac
 
 void appendVarLength(Bytes& out, std::uint32_t value);
 
-}  // namespace melodrix::discbuilder
+}  // namespace melodrix::midi

@@ -1,9 +1,9 @@
-#include "tools/kantiqo-disc/midi_writer.h"
+#include "platform/midi/midi_writer.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace melodrix::discbuilder {
+namespace melodrix::midi {
 
 namespace {
 
@@ -17,7 +17,7 @@ std::vector<MidiTrack::Event> sorted(std::vector<MidiTrack::Event> events) {
     return events;
 }
 
-Bytes trackChunk(const std::vector<MidiTrack::Event>& events) {
+Bytes trackChunk(const std::vector<MidiTrack::Event>& events, std::uint32_t endTick) {
     Bytes data;
     std::uint32_t last = 0;
     for (const auto& e : events) {
@@ -25,7 +25,7 @@ Bytes trackChunk(const std::vector<MidiTrack::Event>& events) {
         last = e.tick;
         data.insert(data.end(), e.bytes.begin(), e.bytes.end());
     }
-    appendVarLength(data, 0);
+    appendVarLength(data, endTick > last ? endTick - last : 0);
     data.insert(data.end(), {0xFF, 0x2F, 0x00});
     Bytes chunk{'M', 'T', 'r', 'k'};
     appendBigEndian(chunk, static_cast<std::uint32_t>(data.size()), 4);
@@ -78,7 +78,7 @@ void MidiTrack::timeSignature(std::uint32_t tick, int numerator, int denominator
                static_cast<std::uint8_t>(denominatorPower), 24, 8});
 }
 
-Bytes MidiTrack::chunk() const { return trackChunk(sorted(m_events)); }
+Bytes MidiTrack::chunk() const { return trackChunk(sorted(m_events), m_endTick); }
 
 Bytes writeMidiFile(int format, int division, const std::vector<MidiTrack>& tracks) {
     Bytes out{'M', 'T', 'h', 'd', 0, 0, 0, 6};
@@ -89,14 +89,16 @@ Bytes writeMidiFile(int format, int division, const std::vector<MidiTrack>& trac
     if (format == 0) {
         // Stable by tick over the tracks in order: equal ticks keep the track order.
         std::vector<MidiTrack::Event> merged;
+        std::uint32_t endTick = 0;
         for (const auto& t : tracks) {
+            endTick = std::max(endTick, t.endTick());
             const auto s = sorted(t.events());
             std::vector<MidiTrack::Event> next;
             std::merge(merged.begin(), merged.end(), s.begin(), s.end(), std::back_inserter(next),
                        [](const auto& a, const auto& b) { return a.tick < b.tick; });
             merged = std::move(next);
         }
-        const auto chunk = trackChunk(merged);
+        const auto chunk = trackChunk(merged, endTick);
         out.insert(out.end(), chunk.begin(), chunk.end());
     } else {
         for (const auto& t : tracks) {
@@ -107,4 +109,4 @@ Bytes writeMidiFile(int format, int division, const std::vector<MidiTrack>& trac
     return out;
 }
 
-}  // namespace melodrix::discbuilder
+}  // namespace melodrix::midi
