@@ -194,6 +194,33 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     window->close();
 }
 
+TEST(Application, FilesHandedOverDuringTheSetupOpenWhenItEnds) {
+    testApplication();
+    TestFolder base;
+    const auto songs = base.path() / "songs";
+    std::filesystem::create_directories(songs);
+    std::filesystem::copy_file(demoSong("twinkle.kar"), songs / "twinkle.kar");
+    const std::string key =
+        "melodrix-shell-test-setup-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(app.setupWindow(), nullptr);
+    {
+        Application later(base.path(), test_support::templatesFolder(), key,
+                          test_support::kSilentSynth);
+        EXPECT_FALSE(later.start({songs / "twinkle.kar"}));
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(app.mainWindow(), nullptr);  // the setup is not cut short
+    QTest::mouseClick(app.setupWindow()->Command3, Qt::LeftButton);
+    EXPECT_EQ(app.chooser(), nullptr);
+    ASSERT_NE(app.mainWindow(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().playState, window::PlayState::Play, 5000);
+    EXPECT_EQ(app.mainWindow()->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
+    app.mainWindow()->hooks().endProgram = [] {};
+    app.mainWindow()->close();
+}
+
 TEST(Application, AFileThePlayerCannotOpenIsToldAndTheChooserFollows) {
     testApplication();
     TestFolder base;
