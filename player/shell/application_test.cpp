@@ -190,6 +190,11 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     EXPECT_EQ(state.playState, window::PlayState::Play);
     EXPECT_TRUE(told.size() == 1);
 
+    // The working copy itself is not played: the song stops and the panel comes back.
+    window->hooks().openPaths({std::filesystem::path(state.mediaFilePath)}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->panel().isVisible(), 5000);
+    EXPECT_EQ(state.playState, window::PlayState::Stop);
+
     window->hooks().endProgram = [] {};
     window->close();
 }

@@ -5,6 +5,7 @@
 
 #include "player/files/ui/files_panel.h"
 #include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/window_log.h"
 
@@ -69,6 +70,12 @@ void openWhenIdle(window::MainWindow& window, files::FilesPanel& files, window::
     }
     if (!files.playFromOutside(first)) {
         files.tell(unreadableFolder(first.parent_path()));
+    }
+    // Nothing started (the working copy itself, say): the panel comes back over the cleared
+    // screen that the stop left.
+    if (state.playState != window::PlayState::Play) {
+        window.panel().show();
+        window.panel().raise();
     }
 }
 
