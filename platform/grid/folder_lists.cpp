@@ -197,7 +197,19 @@ QString FileList::fileName() const {
 }
 
 QByteArray FileList::fileNameBytes() const {
-    const QListWidgetItem* item = currentItem();
+    return storedName(currentItem());
+}
+
+int FileList::indexOfFile(const QByteArray& storedName) const {
+    for (int i = 0; i < count(); ++i) {
+        if (FileList::storedName(item(i)) == storedName) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QByteArray FileList::storedName(const QListWidgetItem* item) {
     if (!item) {
         return {};
     }

@@ -73,6 +73,8 @@ public:
     QString fileName() const;
     // The selected file's name as stored on disk, the bytes to open it by; empty when none.
     QByteArray fileNameBytes() const;
+    // The entry of the file stored as `storedName`; -1 when the list does not hold it.
+    int indexOfFile(const QByteArray& storedName) const;
     int listIndex() const { return currentRow(); }
     // Selects entry `index` (-1 for none) and raises Click.
     void setListIndex(int index);
@@ -83,6 +85,7 @@ signals:
 
 private:
     void addUndecodableNames(const QStringList& filters);
+    static QByteArray storedName(const QListWidgetItem* item);
 
     QString m_pattern = QStringLiteral("*.*");
     QString m_path;

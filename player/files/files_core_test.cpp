@@ -11,6 +11,7 @@
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
 #include "player/files/file_sequence.h"
+#include "player/files/open_target.h"
 #include "player/files/play_list_folders.h"
 #include "tests/support/test_folder.h"
 #include "player/files/working_copy.h"
@@ -206,6 +207,31 @@ TEST(FilePattern, NamesThatAreNotUtf8AreShownAsCp1251) {
     EXPECT_EQ(shownFileName("Песня.kar"), "Песня.kar");                  // valid UTF-8 stays
     EXPECT_EQ(shownFileName("\xCF\xE5\xF1\xED\xFF.kar"), "Песня.kar");  // cp1251
     EXPECT_EQ(shownFileName("\xD0\xB8.kar"), "и.kar");  // cp1251 "Рё" is valid UTF-8: kept
+}
+
+TEST(OpenTarget, OnlyFilesTheBrowserListsArePlayedFromOutside) {
+    TestFolder home;
+    writeFile(home.path() / "Song.KAR", "k");
+    writeFile(home.path() / "tune.mp3", "m");
+    writeFile(home.path() / "notes.txt", "t");
+    writeFile(home.path() / ".hidden.kar", "h");
+    fs::create_directory(home.path() / "folder.kar");
+    fs::create_symlink(home.path() / "Song.KAR", home.path() / "link.kar");
+    fs::create_symlink(home.path() / "gone.kar", home.path() / "dangling.kar");
+    const struct {
+        const char* name;
+        OpenTarget expected;
+    } cases[] = {
+        {"Song.KAR", OpenTarget::KaraokeFile},     {"tune.mp3", OpenTarget::KaraokeFile},
+        {"link.kar", OpenTarget::KaraokeFile},     {"notes.txt", OpenTarget::OtherType},
+        {".hidden.kar", OpenTarget::OtherType},    {"folder.kar", OpenTarget::Folder},
+        {"missing.kar", OpenTarget::Missing},      {"dangling.kar", OpenTarget::Missing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classifyOpenTarget(home.path() / c.name), c.expected) << c.name;
+    }
+    EXPECT_EQ(classifyOpenTarget(home.path()), OpenTarget::Folder);
+    EXPECT_EQ(classifyOpenTarget("/dev/null"), OpenTarget::OtherType);
 }
 
 TEST(FileSearch, WalksAfterTheSelectionThenWrapsToItLast) {

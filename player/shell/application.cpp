@@ -2,11 +2,17 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/base/file_error.h"
+#include "player/disc/disc_image.h"
+#include "player/files/open_target.h"
+#include "player/shell/open_files.h"
+#include "player/window/window_log.h"
 #include "player/shell/first_run_setup.h"
 #include "player/window/main_window.h"
 #include "player/shell/panel_wiring.h"
@@ -18,6 +24,56 @@
 #include "platform/video/system_video_player.h"
 
 namespace melodrix::shell {
+
+namespace {
+
+// How long a step waits for the platform to activate the main window.
+constexpr int kActivationWaitMs = 1000;
+
+// Runs a step once the platform's activation of a window has been handled, or after a moment
+// when the platform activates nothing (a window manager that keeps the focus elsewhere). The
+// main window's activation lays it out anew with the panel in front: a song started before it
+// would be hidden under the panel.
+class AfterActivation : public QObject {
+public:
+    AfterActivation(QWidget& window, std::function<void()> step)
+        : QObject(&window), m_step(std::move(step)) {
+        if (window.isActiveWindow()) {
+            QTimer::singleShot(0, this, [this] { run(); });
+            return;
+        }
+        window.installEventFilter(this);
+        QTimer::singleShot(kActivationWaitMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            // After the window's own handling of this event.
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        if (m_done) {
+            return;
+        }
+        m_done = true;
+        m_step();
+        deleteLater();
+    }
+
+    std::function<void()> m_step;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void afterActivation(QWidget& window, std::function<void()> step) {
+    new AfterActivation(window, std::move(step));
+}
 
 void reportFileErrorAndEnd(const std::exception& error) {
     QString text = QStringLiteral("Ошибка при работе с файлом.");
@@ -59,14 +115,24 @@ Application::Application(std::filesystem::path userDataBase, std::filesystem::pa
 
 Application::~Application() = default;
 
-bool Application::start() {
+bool Application::start(std::vector<std::filesystem::path> openFiles) {
     // One copy per user, told apart by the user's data folder as well: copies that run with
     // another data home (a test run beside the user's own player) do not stop each other.
     m_instance = std::make_unique<platform::SingleInstance>(
         platform::dataFolderClaimKey(m_instanceKey, m_userDataBase));
     if (!m_instance->isFirst()) {
+        // The running copy plays them; this start ends silently, with files or without.
+        if (!openFiles.empty()) {
+            const std::vector<std::string> items(openFiles.begin(), openFiles.end());
+            const bool handed = m_instance->handOver(items);
+            qCInfo(logShell) << "another copy runs; files handed over:" << handed;
+        }
         return false;
     }
+    m_handOver = std::make_unique<QSocketNotifier>(m_instance->handOverDescriptor(),
+                                                   QSocketNotifier::Read);
+    QObject::connect(m_handOver.get(), &QSocketNotifier::activated, [this] { takeHandOver(); });
+    m_pending = std::move(openFiles);
     // Activating the copy's own window by its title finds nothing this early: no window of
     // this process is open yet, and another copy has already ended this one.
     platform::raiseProcessPriority();
@@ -74,12 +140,79 @@ bool Application::start() {
     m_state.userDataFolder = platform::userDataFolder(m_userDataBase);
     if (platform::decideStart(m_state.userDataFolder) == platform::StartRoute::FirstRunSetup) {
         m_setup = std::make_unique<FirstRunSetup>(m_state.userDataFolder, m_programData,
-                                                  [this] { openChooser(); });
+                                                  [this] { openChooserOrFile(); });
         m_setup->open();
     } else {
-        openChooser();
+        openChooserOrFile();
     }
     return true;
+}
+
+void Application::openChooserOrFile() {
+    const std::vector<std::filesystem::path> pending = std::exchange(m_pending, {});
+    if (!pending.empty() && playable(pending.front())) {
+        openMainWindowOn(pending.front());
+        return;
+    }
+    openChooser();
+}
+
+bool Application::playable(const std::filesystem::path& path) {
+    const files::OpenTarget target = files::classifyOpenTarget(path);
+    if (target == files::OpenTarget::KaraokeFile) {
+        return true;
+    }
+    qCInfo(logShell) << "not opened:" << QString::fromStdString(path.string());
+    tell(openProblem(target, path));
+    return false;
+}
+
+void Application::openMainWindowOn(const std::filesystem::path& file) {
+    // The file's folder as if it had been chosen in the chooser; it is not stored as the disc
+    // folder, which the user did not confirm.
+    m_state.currentFolder = file.parent_path().string() + "/";
+    m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
+    m_state.previousFolder = m_state.currentFolder;
+    openMainWindow();
+    afterActivation(*m_main, [this, file] { openOnWindow({file}); });
+}
+
+void Application::openFiles(std::vector<std::filesystem::path> paths) {
+    if (paths.empty()) {
+        return;
+    }
+    qCInfo(logShell) << "files handed over:" << paths.size();
+    if (m_main) {
+        // The running copy comes forward and plays once the window has settled.
+        m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
+        m_main->show();
+        m_main->raise();
+        m_main->activateWindow();
+        afterActivation(*m_main, [this, paths] { openOnWindow(paths); });
+        return;
+    }
+    if (m_chooser && m_chooser->isVisible()) {
+        if (playable(paths.front())) {
+            m_chooser->close();
+            openMainWindowOn(paths.front());
+        }
+        return;
+    }
+    // The first-run setup is still open: it ends in these files instead of the chooser.
+    m_pending = std::move(paths);
+}
+
+void Application::openOnWindow(const std::vector<std::filesystem::path>& paths) {
+    if (m_main && m_main->hooks().openPaths) {
+        m_main->hooks().openPaths(paths, false);
+    }
+}
+
+void Application::takeHandOver() {
+    const auto message = m_instance->takeMessage();
+    if (message) {
+        openFiles(std::vector<std::filesystem::path>(message->begin(), message->end()));
+    }
 }
 
 void Application::openChooser() {

@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include "platform/media/midi_synth.h"
+#include "player/sources/source_dialogs.h"
 #include "player/window/shared_state.h"
 
 namespace melodrix::platform {
@@ -27,6 +31,10 @@ class FirstRunSetup;
 class StartFolderChooser;
 
 inline constexpr char kApplicationTitle[] = "MelodrixLG Video";
+
+// Runs `step` once the platform's activation of `window` has been handled (or after a moment
+// when none comes).
+void afterActivation(QWidget& window, std::function<void()> step);
 
 // Shows a failed required file operation in a message box and ends the program with status 1.
 void reportFileErrorAndEnd(const std::exception& error);
@@ -49,10 +57,18 @@ public:
                 media::MidiSynth::Options synthOptions = {});
     ~Application();
 
-    // The start procedure. False when another copy runs: the program then ends, silently.
-    // Otherwise the synthesizer starts loading its SoundFont (on its own thread) while the
-    // user is in the first windows.
-    bool start();
+    // The start procedure. False when another copy runs: the program then ends, silently,
+    // after handing `openFiles` (absolute paths) to that copy. Otherwise the synthesizer starts
+    // loading its SoundFont (on its own thread) while the user is in the first windows, and
+    // `openFiles` take the start-folder chooser's place (after the first-run setup when that
+    // runs): the main window opens on the first file's folder and plays it.
+    bool start(std::vector<std::filesystem::path> openFiles = {});
+
+    // Files given to the program (a later start's hand-over): the main window stops what it
+    // plays and plays the first; the start-folder chooser gives way to the main window on it;
+    // the first-run setup ends in it instead of the chooser. A path the player does not open
+    // is told in one message and changes nothing.
+    void openFiles(std::vector<std::filesystem::path> paths);
 
     void openChooser();
     void openMainWindow();
@@ -65,9 +81,24 @@ public:
     window::MainWindow* mainWindow() const { return m_main.get(); }
     media::MidiSynth* synth() const { return m_synth.get(); }
 
+    // Tells a problem with files given to the program while no main window is open; tests
+    // replace it.
+    sources::Tell tell = sources::messageBox(nullptr);
+
 private:
     // The media device's standing problem (no SoundFont, say), shown once over the window.
     void showDeviceProblem(const QString& message);
+    // After the first-run setup, or at once: the main window on a file given at the start,
+    // else the chooser.
+    void openChooserOrFile();
+    // False, after telling why, when `path` is no file the player plays.
+    bool playable(const std::filesystem::path& path);
+    // The main window on `file`'s folder, as if it had been chosen, playing `file`.
+    void openMainWindowOn(const std::filesystem::path& file);
+    // A later start's message on the one-copy channel.
+    void takeHandOver();
+    // The karaoke files' side of the main window opens `paths`.
+    void openOnWindow(const std::vector<std::filesystem::path>& paths);
 
     std::filesystem::path m_userDataBase;
     std::filesystem::path m_programData;
@@ -75,6 +106,10 @@ private:
     media::MidiSynth::Options m_synthOptions;
     window::SharedState m_state;
     std::unique_ptr<platform::SingleInstance> m_instance;
+    // Watches the one-copy channel for later starts' files.
+    std::unique_ptr<QSocketNotifier> m_handOver;
+    // Files given at the start, waiting for the first-run setup to end.
+    std::vector<std::filesystem::path> m_pending;
     // Before the windows: the main window's media device borrows it.
     std::unique_ptr<media::MidiSynth> m_synth;
     bool m_problemShown = false;

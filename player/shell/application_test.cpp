@@ -3,13 +3,22 @@
 #include "player/shell/application.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
+#include "player/files/ui/files_panel.h"
+#include "player/shell/first_run_setup.h"
+#include "platform/grid/folder_lists.h"
 #include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
 #include "tests/support/window_test_support.h"
 #include "platform/media/sound_font_finder.h"
 #include "player/shell/start_folder_chooser.h"
@@ -85,6 +94,183 @@ TEST(Application, MainWindowPlaysOnTheRealDevicesAndShowsAMissingSoundFontOnce) 
         qputenv("MELODRIX_SOUNDFONT", previous);
     } else {
         qunsetenv("MELODRIX_SOUNDFONT");
+    }
+}
+
+// The files panel of the main window, its messages collected instead of shown.
+files::FilesPanel* filesPanel(window::MainWindow& window, QStringList& told) {
+    auto* files = window.findChild<files::FilesPanel*>();
+    if (files) {
+        files->tell = [&told](const QString& text) { told << text; };
+    }
+    return files;
+}
+
+std::filesystem::path demoSong(const char* name) {
+    return test_support::templatesFolder() / "demo" / "karaoke" / name;
+}
+
+TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirsOver) {
+    testApplication();
+    TestFolder base;  // no user data folder yet: the first-run setup comes first
+    const auto songs = base.path() / "my songs";
+    std::filesystem::create_directories(songs);
+    for (const char* name : {"kalinka.kar", "twinkle.kar"}) {
+        std::filesystem::copy_file(demoSong(name), songs / name);
+    }
+    const std::string key = "melodrix-shell-test-open-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    QStringList told;
+    app.tell = [&told](const QString& text) { told << text; };
+    ASSERT_TRUE(app.start({songs / "kalinka.kar"}));
+    ASSERT_NE(app.setupWindow(), nullptr);
+    EXPECT_EQ(app.mainWindow(), nullptr);
+    QTest::mouseClick(app.setupWindow()->Command3, Qt::LeftButton);
+
+    // No chooser: the main window on the file's folder, the file selected and singing.
+    EXPECT_EQ(app.chooser(), nullptr);
+    window::MainWindow* window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(filesPanel(*window, told), nullptr);
+    window::SharedState& state = app.state();
+    QTRY_COMPARE_WITH_TIMEOUT(state.playState, window::PlayState::Play, 5000);
+    EXPECT_EQ(state.currentFolder, songs.string() + "/");
+    EXPECT_EQ(window->panel().File1->fileName(), QStringLiteral("kalinka.kar"));
+    EXPECT_TRUE(window->panel().cmdFixSource.value());
+    EXPECT_EQ(state.mediaFilePath, state.userDataFolder + "midiFile.MID");
+    EXPECT_TRUE(window->panel().isHidden());
+    EXPECT_TRUE(told.isEmpty());
+
+    // A later start with another file hands it over and ends; the song changes.
+    {
+        Application later(base.path(), test_support::templatesFolder(), key,
+                          test_support::kSilentSynth);
+        EXPECT_FALSE(later.start({songs / "twinkle.kar"}));
+        EXPECT_EQ(later.mainWindow(), nullptr);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window->panel().File1->fileName(), QStringLiteral("twinkle.kar"),
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(state.playState, window::PlayState::Play, 5000);
+    EXPECT_TRUE(window->panel().isHidden());
+    // The stopped song's Done comes after the new song started and must not end it.
+    QTest::qWait(300);
+    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_EQ(window->MCI().mode(), media::MediaDevice::Mode::Playing);
+
+    // A later start with a missing file: one message, and the song sings on.
+    {
+        Application later(base.path(), test_support::templatesFolder(), key,
+                          test_support::kSilentSynth);
+        EXPECT_FALSE(later.start({songs / "missing.kar"}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("missing.kar")));
+    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_EQ(window->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
+
+    // A drop while a search runs: the search is asked to end, and the file waits for it.
+    state.busy = true;
+    window->hooks().openPaths({songs / "kalinka.kar"}, true);
+    QTest::qWait(250);
+    EXPECT_TRUE(state.searchAbort);
+    EXPECT_EQ(window->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
+    state.busy = false;
+    QTRY_COMPARE_WITH_TIMEOUT(window->panel().File1->fileName(), QStringLiteral("kalinka.kar"),
+                              5000);
+    QTest::qWait(300);
+    EXPECT_EQ(state.playState, window::PlayState::Play);
+
+    // A dropped folder is shown in the browser; the song sings on.
+    const auto other = base.path() / "other";
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file(demoSong("ey_uhnem.kar"), other / "ey_uhnem.kar");
+    window->hooks().openPaths({other}, true);
+    EXPECT_EQ(state.currentFolder, other.string() + "/");
+    EXPECT_EQ(window->panel().File1->item(0)->text(), QStringLiteral("ey_uhnem.kar"));
+    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_TRUE(told.size() == 1);
+
+    // The working copy itself is not played: the song stops and the panel comes back.
+    window->hooks().openPaths({std::filesystem::path(state.mediaFilePath)}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->panel().isVisible(), 5000);
+    EXPECT_EQ(state.playState, window::PlayState::Stop);
+
+    window->hooks().endProgram = [] {};
+    window->close();
+}
+
+TEST(Application, FilesHandedOverDuringTheSetupOpenWhenItEnds) {
+    testApplication();
+    TestFolder base;
+    const auto songs = base.path() / "songs";
+    std::filesystem::create_directories(songs);
+    std::filesystem::copy_file(demoSong("twinkle.kar"), songs / "twinkle.kar");
+    const std::string key =
+        "melodrix-shell-test-setup-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(app.setupWindow(), nullptr);
+    {
+        Application later(base.path(), test_support::templatesFolder(), key,
+                          test_support::kSilentSynth);
+        EXPECT_FALSE(later.start({songs / "twinkle.kar"}));
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(app.mainWindow(), nullptr);  // the setup is not cut short
+    QTest::mouseClick(app.setupWindow()->Command3, Qt::LeftButton);
+    EXPECT_EQ(app.chooser(), nullptr);
+    ASSERT_NE(app.mainWindow(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().playState, window::PlayState::Play, 5000);
+    EXPECT_EQ(app.mainWindow()->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
+    app.mainWindow()->hooks().endProgram = [] {};
+    app.mainWindow()->close();
+}
+
+TEST(Application, AFileThePlayerCannotOpenIsToldAndTheChooserFollows) {
+    testApplication();
+    TestFolder base;
+    window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
+                                 test_support::templatesFolder());
+    const auto songs = base.path() / "songs";
+    std::filesystem::create_directories(songs);
+    std::filesystem::copy_file(demoSong("kalinka.kar"), songs / "kalinka.kar");
+    std::ofstream(songs / "notes.txt") << "not a song";
+    const std::string key = "melodrix-shell-test-bad-" + std::to_string(QCoreApplication::applicationPid());
+
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        const char* says;
+    } cases[] = {
+        {"missing", songs / "missing.kar", "не найден"},
+        {"a folder", songs, "папка"},
+        {"another type", songs / "notes.txt", ".kar, .mid, .wav и .mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app(base.path(), test_support::templatesFolder(), key,
+                        test_support::kSilentSynth);
+        QStringList told;
+        app.tell = [&told](const QString& text) { told << text; };
+        ASSERT_TRUE(app.start({c.path, songs / "kalinka.kar"}));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.says))) << told[0].toStdString();
+        ASSERT_NE(app.chooser(), nullptr);
+        EXPECT_TRUE(app.chooser()->isVisible());
+        EXPECT_EQ(app.mainWindow(), nullptr);
+
+        // While the chooser is open, a later start's file takes its place.
+        {
+            Application later(base.path(), test_support::templatesFolder(), key,
+                              test_support::kSilentSynth);
+            EXPECT_FALSE(later.start({songs / "kalinka.kar"}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(app.mainWindow() != nullptr, 5000);
+        EXPECT_FALSE(app.chooser()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(app.state().playState, window::PlayState::Play, 5000);
+        EXPECT_EQ(app.mainWindow()->panel().File1->fileName(), QStringLiteral("kalinka.kar"));
+        app.mainWindow()->hooks().endProgram = [] {};
+        app.mainWindow()->close();
     }
 }
 

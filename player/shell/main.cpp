@@ -1,5 +1,9 @@
 // Kantiqo: the karaoke player's entry point.
 #include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "player/shell/application.h"
 #include "platform/base/file_error.h"
@@ -13,8 +17,15 @@ int main(int argc, char** argv) {
     melodrix::window::setRequiredFileFailureHandler(melodrix::shell::reportFileErrorAndEnd);
     melodrix::shell::Application player(melodrix::platform::userDataBase(),
                                         melodrix::platform::programDataFolder());
+    // The files to open (the desktop's "Open with"); Qt has taken its own options out.
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::absolute(argv[i], ec);
+        files.push_back(ec ? std::filesystem::path(argv[i]) : path.lexically_normal());
+    }
     try {
-        if (!player.start()) {
+        if (!player.start(std::move(files))) {
             return 0;
         }
     } catch (const melodrix::FileError& error) {

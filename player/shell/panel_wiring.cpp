@@ -10,6 +10,7 @@
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/window/main_window.h"
 #include "player/playback/ui/playback_control.h"
+#include "player/shell/open_files.h"
 #include "player/window/shared_state.h"
 
 namespace melodrix::shell {
@@ -38,6 +39,11 @@ void attachPanels(window::MainWindow& window, window::SharedState& state) {
     files::FilesPanel* files = files::attachFilesPanel(window, state);
     files->setPlayback(control);
     files->showLyricText = [disc](const std::string& text) { disc->showKaraokeLyricText(text); };
+    // Files from outside (a drop, the command line, a later start) play through the browser.
+    window.hooks().openPaths = [&window, files, &state](const std::vector<std::filesystem::path>& paths,
+                                                        bool dropped) {
+        openOnMainWindow(window, *files, state, paths, dropped);
+    };
     // The four linked play switches of both sources.
     new sources::PlaySwitches(window.panel(), state, &window);
 }

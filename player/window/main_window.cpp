@@ -8,17 +8,23 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 #include "platform/base/bgr_colour.h"
 #include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "platform/media/media_device.h"
+#include "player/files/open_target.h"
 #include "player/settings/settings_file.h"
 #include "player/window/settings_panel.h"
 #include "platform/media/simulated_media_device.h"
@@ -62,6 +68,7 @@ MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFold
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
     frmParam = new SettingsPanel(this);
     setDefaultHooks();
@@ -250,7 +257,7 @@ void MainWindow::Form_Activate() {
     p.cmdRight[0].setValue(true);
 }
 
-void MainWindow::stopPlaybackSteps() {
+void MainWindow::stopPlaybackSteps(bool showPanel) {
     optionalStep("stopping playback", [&] {
         if (m_hooks.stopPlayback) {
             m_hooks.stopPlayback();
@@ -267,8 +274,10 @@ void MainWindow::stopPlaybackSteps() {
         }
     });
     update();
-    frmParam->show();
-    frmParam->raise();
+    if (showPanel) {
+        frmParam->show();
+        frmParam->raise();
+    }
 }
 
 void MainWindow::Form_Click() {
@@ -283,6 +292,14 @@ void MainWindow::Form_KeyDown(int keyCode) {
         return;
     }
     stopPlaybackSteps();
+}
+
+bool MainWindow::stopPlaying() {
+    if (m_state.busy || deviceDone == 1) {
+        return false;
+    }
+    stopPlaybackSteps(false);
+    return true;
 }
 
 namespace {
@@ -458,7 +475,56 @@ bool MainWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+namespace {
+
+// The local files and folders of a drag, in its order.
+std::vector<std::filesystem::path> localPaths(const QMimeData* data) {
+    std::vector<std::filesystem::path> paths;
+    if (!data || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+bool MainWindow::dragFromOutside(QEvent* event) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    std::vector<std::filesystem::path> paths = localPaths(drag->mimeData());
+    if (paths.empty()) {
+        return false;
+    }
+    const files::OpenTarget first = files::classifyOpenTarget(paths.front());
+    if (first != files::OpenTarget::KaraokeFile && first != files::OpenTarget::Folder) {
+        return false;
+    }
+    drag->acceptProposedAction();
+    if (event->type() == QEvent::Drop && m_hooks.openPaths) {
+        // After the drop has returned: the dragging program waits for it, and opening may
+        // show a message box.
+        QTimer::singleShot(0, this, [this, paths = std::move(paths)] {
+            if (m_hooks.openPaths) {
+                m_hooks.openPaths(paths, true);
+            }
+        });
+    }
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        // Over any widget of the window, text boxes included: files are the window's.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && dragFromOutside(event)) {
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && isVisible()) {
         // The first delivery of a key goes to the focus widget (or the window without one);
         // parents see the same event again while it propagates, so only the first counts.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QPixmap>
 #include <QRegion>
@@ -54,6 +55,11 @@ struct MainWindowHooks {
     std::function<void()> exitDevice;
     // Ends the program at once. Default: leave the event loop with status 0.
     std::function<void()> endProgram;
+    // Paths handed in from outside, the first one counting: dropped on the window (`dropped`;
+    // the window lets only a file the browser lists or a folder be dropped) or given to the
+    // program (its command line, a later start). The karaoke files' side plays a file as a
+    // double-click in the browser does and shows a dropped folder.
+    std::function<void(const std::vector<std::filesystem::path>& paths, bool dropped)> openPaths;
 };
 
 // The two platform controls the window holds outside frmParam. The application gives the
@@ -91,6 +97,10 @@ public:
     void Form_Activate();
     void Form_Click();
     void Form_KeyDown(int keyCode);
+    // Stops what plays as Esc does, so that another song can start at once: the lyric screen
+    // is cleared but the panel stays down (the next song would hide it in the same moment).
+    // False, doing nothing, while the busy flag is set or the device's Done handling runs.
+    bool stopPlaying();
     void Form_Unload();
     void cmdLeft_Click(int index);
     void cmdRight_Click(int index);
@@ -114,7 +124,11 @@ private:
     void connectControls();
     void setDefaultHooks();
     void setUpGrid();
-    void stopPlaybackSteps();
+    // The stop request's steps; `showPanel` false leaves the panel down.
+    void stopPlaybackSteps(bool showPanel = true);
+    // A drag of files from outside over any widget of this window; false when it brings
+    // nothing the player opens, so the widget handles it as its own.
+    bool dragFromOutside(QEvent* event);
     // Prepares a background for the window's size and makes PIC.BMP the window's picture;
     // returns that picture (null when PIC.BMP cannot be loaded).
     QPixmap prepareWindowPicture();

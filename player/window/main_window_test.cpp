@@ -2,11 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "player/settings/exact_text.h"
 #include "player/settings/settings_file.h"
@@ -15,6 +19,7 @@
 #include "tests/support/window_test_support.h"
 #include "platform/media/simulated_media_device.h"
 #include "platform/video/simulated_video_player.h"
+#include "platform/grid/folder_lists.h"
 #include "platform/grid/song_grid.h"
 
 namespace melodrix::window {
@@ -201,6 +206,94 @@ TEST(MainWindow, StopRequests) {
         }
         EXPECT_EQ(f.shown(f.p().frmInfo[1]), gridShown);
     }
+}
+
+// Files dragged from a file manager: the window takes a local karaoke file or folder (the first
+// one counts) over any of its widgets, text boxes included, refuses anything else, and hands
+// the drop to its hook once the drop has returned.
+TEST(MainWindow, DroppedFilesAndFoldersGoToTheOpenHook) {
+    Fixture f;
+    f.window->show();
+    const fs::path songs = f.home.path() / "songs";
+    fs::create_directories(songs);
+    std::ofstream(songs / "a.kar") << "k";
+    std::ofstream(songs / "notes.txt") << "t";
+    std::vector<std::vector<fs::path>> opened;
+    f.window->hooks().openPaths = [&](const std::vector<fs::path>& paths, bool dropped) {
+        EXPECT_TRUE(dropped);
+        opened.push_back(paths);
+    };
+    const auto local = [](const fs::path& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+    };
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a karaoke file, then another", {local(songs / "a.kar"), local(songs / "notes.txt")}, true},
+        {"a folder", {local(songs)}, true},
+        {"another type first", {local(songs / "notes.txt"), local(songs / "a.kar")}, false},
+        {"a missing file", {local(songs / "none.kar")}, false},
+        {"a web address", {QUrl(QStringLiteral("https://example.org/a.kar"))}, false},
+    };
+    // The window itself, a text box that takes drops of its own, a list that takes none.
+    QWidget* targets[] = {f.window.get(), f.p().txtFindKar, f.p().File1};
+    for (const Case& c : cases) {
+        for (QWidget* target : targets) {
+            SCOPED_TRACE(std::string(c.name) + " on " + target->metaObject()->className());
+            opened.clear();
+            f.p().txtFindKar->clear();
+            QMimeData data;
+            data.setUrls(c.urls);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            enter.ignore();
+            QApplication::sendEvent(target, &enter);
+            if (target != f.p().txtFindKar) {
+                EXPECT_EQ(enter.isAccepted(), c.accepted);
+            }
+            if (!c.accepted) {
+                continue;
+            }
+            EXPECT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            drop.ignore();
+            QApplication::sendEvent(target, &drop);
+            EXPECT_TRUE(drop.isAccepted());
+            EXPECT_TRUE(opened.empty());  // not inside the drop
+            QCoreApplication::processEvents();
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].size(), static_cast<std::size_t>(c.urls.size()));
+            EXPECT_EQ(opened[0][0], fs::path(c.urls[0].toLocalFile().toStdString()));
+            EXPECT_TRUE(f.p().txtFindKar->text().isEmpty());  // no address typed into it
+        }
+    }
+}
+
+// What a file from outside asks of the window: stop as Esc does, but not while a search runs
+// or the device's Done handling does, and with the panel left down for the next song.
+TEST(MainWindow, StopPlayingForAnotherSong) {
+    Fixture f(true);
+    int clears = 0;
+    f.window->hooks().clearScreen = [&clears] { ++clears; };
+    f.window->show();
+    f.state.playState = PlayState::Play;
+    f.p().hide();
+    f.state.busy = true;
+    EXPECT_FALSE(f.window->stopPlaying());
+    f.state.busy = false;
+    f.window->deviceDone = 1;
+    EXPECT_FALSE(f.window->stopPlaying());
+    EXPECT_EQ(f.stops, 0);
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    f.window->deviceDone = 0;
+    EXPECT_TRUE(f.window->stopPlaying());
+    EXPECT_EQ(f.stops, 1);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(clears, 1);
+    EXPECT_FALSE(f.p().isVisible());
 }
 
 TEST(MainWindow, AClickOnThePanelIsNoStopRequest) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -339,6 +340,31 @@ void FilesPanel::nextKarFile() {
     }
     removeQuietly(m_state.mediaFilePath);
     cmdPlayKarFile_Click();
+}
+
+void FilesPanel::showKaraokeColumn() {
+    // Each setting raises the button's Click, which lays the panel out as a user's click does.
+    m_panel.cmdLeft[0].setValue(true);
+    m_panel.cmdFixSource.setValue(true);
+}
+
+bool FilesPanel::showFromOutside(const fs::path& folder) {
+    showKaraokeColumn();
+    return showFolder(QFile::decodeName(QByteArray::fromStdString(folder.native())));
+}
+
+bool FilesPanel::playFromOutside(const fs::path& file) {
+    if (!showFromOutside(file.parent_path())) {
+        return false;
+    }
+    const int index =
+        m_panel.File1->indexOfFile(QByteArray::fromStdString(file.filename().native()));
+    if (index < 0) {
+        return false;
+    }
+    m_panel.File1->setListIndex(index);
+    cmdPlayKarFile_Click();
+    return true;
 }
 
 void FilesPanel::endSequence() {

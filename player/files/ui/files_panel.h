@@ -3,6 +3,7 @@
 // of frmParam by their names; playback itself is the SongPlayback's.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -54,6 +55,15 @@ public:
     void cmdPlayKarFile_Click();
     void nextKarFile();
 
+    // From outside the browser (the command line, a later start, a drop on the window): the
+    // karaoke-file source shows `file`'s folder with the file selected, as if the user had
+    // chosen them, and the file plays as on a double-click. False when the folder cannot be
+    // shown or the browser does not list the file; nothing plays then.
+    bool playFromOutside(const std::filesystem::path& file);
+    // A folder dropped on the window: the karaoke-file source shows it. False when it cannot
+    // be read.
+    bool showFromOutside(const std::filesystem::path& folder);
+
     // Play-list folders.
     void readFileSys(const std::string& folder);
     void lstPLKar_Click();
@@ -68,6 +78,8 @@ private:
     void connectControls();
     // Points Drive1, Dir1 and File1 at `folder`; false when it cannot be read.
     bool showFolder(const QString& folder);
+    // The karaoke-file source in view: its switch, the browser's column, the file list in front.
+    void showKaraokeColumn();
     std::string playListRoot() const;
     void endSequence();
 

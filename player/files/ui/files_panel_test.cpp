@@ -469,6 +469,57 @@ TEST(FilesPlay, TheClipStepComesWithEveryNextSongButNotAtTheEnd) {
     EXPECT_EQ(f.playback->parks, 1);
 }
 
+// ---- From outside the browser ----------------------------------------------------------------
+
+TEST(FilesOpen, AFileFromOutsidePlaysFromItsFolderAsIfChosenThere) {
+    Fixture f;
+    const fs::path other = f.home.path() / "other songs";
+    for (const char* name : {"a1.kar", "b2.kar", "c3.mid"}) {
+        writeBytes(other / name, karaokeSong(fs::path(name).stem().string(), "two"));
+    }
+    // The user is elsewhere: the "Display" column, another song selected; auto play is on.
+    f.select("gamma.mid");
+    f.p().cmdLeft[1].setValue(true);
+    Fixture::click(f.p().chAutoPlayKar);
+
+    ASSERT_TRUE(f.files->playFromOutside(other / "b2.kar"));
+    EXPECT_TRUE(f.p().cmdFixSource.value());
+    EXPECT_TRUE(f.p().cmdLeft[0].value());
+    EXPECT_TRUE(f.p().frmTXT->isHidden());
+    EXPECT_FALSE(f.p().frmInfo[0]->isHidden());
+    EXPECT_EQ(f.state.currentFolder, other.string() + "/");
+    EXPECT_EQ(f.state.discImagePath, other.string() + "/rmidi.img");
+    EXPECT_EQ(f.state.previousFolder, other.string() + "/");
+    EXPECT_EQ(f.fileNames(), (QStringList{"a1.kar", "b2.kar", "c3.mid"}));
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("b2.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("b2 two\nla"));
+    // Played as a double-click plays: from the working copy, with its words.
+    EXPECT_EQ(f.state.mediaFilePath, f.state.userDataFolder + "midiFile.MID");
+    EXPECT_EQ(f.playback->laidOut, "b2 two");
+    EXPECT_TRUE(f.p().isHidden());
+    // Auto play goes on through that folder.
+    f.playback->playThrough(5);
+    EXPECT_EQ(f.playback->started, (QStringList{"b2.kar", "c3.mid"}));
+}
+
+TEST(FilesOpen, WhatTheBrowserDoesNotListIsNotPlayedAndAFolderIsShown) {
+    Fixture f;
+    const fs::path other = f.home.path() / "other";
+    writeBytes(other / ".hidden.kar", karaokeSong("hidden", "x"));
+    writeBytes(other / "shown.kar", karaokeSong("shown", "x"));
+    EXPECT_FALSE(f.files->playFromOutside(other / ".hidden.kar"));
+    EXPECT_FALSE(f.files->playFromOutside(f.home.path() / "gone" / "a.kar"));
+    EXPECT_TRUE(f.playback->started.isEmpty());
+    EXPECT_NE(f.state.playState, PlayState::Play);
+
+    EXPECT_TRUE(f.files->showFromOutside(other));
+    EXPECT_EQ(f.state.currentFolder, other.string() + "/");
+    EXPECT_EQ(f.fileNames(), QStringList{"shown.kar"});
+    EXPECT_TRUE(f.playback->started.isEmpty());
+    EXPECT_FALSE(f.files->showFromOutside(f.home.path() / "gone"));
+    EXPECT_EQ(f.state.currentFolder, other.string() + "/");
+}
+
 TEST(FilesSwitches, AutoPlayAndEndlessPlayFollowTheirDiscTwins) {
     Fixture f;
     window::SettingsPanel& p = f.p();
