@@ -9,17 +9,17 @@
 #include <functional>
 #include <vector>
 
-#include "tools/kantiqo-disc/disc_builder.h"
+#include "bench/realistic_disc.h"
 #include "player/disc/disc_image.h"
 #include "player/disc/disc_song_start.h"
 #include "player/disc/lyric_text.h"
-#include "bench/realistic_disc.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_extraction.h"
 #include "player/disc/song_grid_row.h"
 #include "player/disc/song_index.h"
-#include "tools/kantiqo-disc/song_input.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
+#include "tools/kantiqo-disc/song_input.h"
 
 namespace fs = std::filesystem;
 using namespace melodrix;
@@ -69,7 +69,8 @@ void fullIndex(const TestFolder& dir) {
     settings::writeFileAtomically(path, bytes);
     measure("index: read 32,767 records", 20, [&] { disc::SongIndexFile(path).load(); });
     const auto loaded = disc::SongIndexFile(path).load();
-    measure("index: build all grid rows (texts copied)", 20, [&] { disc::allSongsRows(loaded.songs); });
+    measure("index: build all grid rows (texts copied)", 20,
+            [&] { disc::allSongsRows(loaded.songs); });
     std::size_t rows = 0;
     measure("index: read 32,767 records + build all grid rows", 20, [&] {
         rows = disc::allSongsRows(std::move(disc::SongIndexFile(path).load().songs)).size();
@@ -98,7 +99,8 @@ void realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
     std::size_t chars = 0;
     measure("panel text of all 2,330 songs (image opened once)", 10, [&] {
         const disc::DiscImage image(dir.path() / disc::kDiscImageFileName);
-        for (const auto& song : index.songs) chars += disc::lyricPanelText(image, song, table).size();
+        for (const auto& song : index.songs)
+            chars += disc::lyricPanelText(image, song, table).size();
     });
     measure("panel text of all 2,330 songs (image opened per song)", 10, [&] {
         for (const auto& song : index.songs) {

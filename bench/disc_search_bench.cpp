@@ -12,14 +12,14 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "player/disc/ui/disc_panel.h"
-#include "player/window/user_data_folder.h"
-#include "player/window/main_window.h"
 #include "bench/realistic_disc.h"
-#include "player/settings/record_file.h"
-#include "player/window/settings_panel.h"
-#include "player/disc/song_index.h"
 #include "platform/grid/song_grid.h"
+#include "player/disc/song_index.h"
+#include "player/disc/ui/disc_panel.h"
+#include "player/settings/record_file.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "player/window/user_data_folder.h"
 #include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -70,10 +70,11 @@ void report(const char* what, std::vector<Run> runs, int rows) {
     const Run& median = runs[runs.size() / 2];
     double gap = 0;
     for (const Run& r : runs) gap = std::max(gap, r.longestGapMs);
-    std::printf("%-44s median %8.1f ms  best %8.1f ms  (%6.0f rows/s)  longest UI gap %6.2f ms"
-                "  end row %d  (%zu runs)\n",
-                what, median.ms, runs.front().ms, 1000.0 * rows / median.ms, gap, median.endRow,
-                runs.size());
+    std::printf(
+        "%-44s median %8.1f ms  best %8.1f ms  (%6.0f rows/s)  longest UI gap %6.2f ms"
+        "  end row %d  (%zu runs)\n",
+        what, median.ms, runs.front().ms, 1000.0 * rows / median.ms, gap, median.endRow,
+        runs.size());
 }
 
 }  // namespace
@@ -86,14 +87,17 @@ int main(int argc, char** argv) {
     TestFolder dir;
     const fs::path discFolder = dir.path() / "disc";
     fs::create_directories(discFolder);
-    const auto built = bench::buildRealisticDisc(MELODRIX_DEMO_SOURCES, kSongs, discFolder.string() + "/");
+    const auto built =
+        bench::buildRealisticDisc(MELODRIX_DEMO_SOURCES, kSongs, discFolder.string() + "/");
     settings::writeFileAtomically(discFolder / disc::kDiscImageFileName, built.image);
-    std::printf("disc: %d songs, %.1f MB image\n", kSongs, static_cast<double>(built.image.size()) / 1e6);
+    std::printf("disc: %d songs, %.1f MB image\n", kSongs,
+                static_cast<double>(built.image.size()) / 1e6);
 
     window::SharedState state;
     state.userDataFolder = (dir.path() / "Melodrix Video").string() + "/";
     window::createUserDataFolder(state.userDataFolder, MELODRIX_TEMPLATES);
-    settings::writeFileAtomically(fs::path(state.userDataFolder) / disc::kSongIndexFileName, built.index);
+    settings::writeFileAtomically(fs::path(state.userDataFolder) / disc::kSongIndexFileName,
+                                  built.index);
     state.currentFolder = discFolder.string() + "/";
     state.discImagePath = state.currentFolder + disc::kDiscImageFileName;
 

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <vector>
 
-#include "player/settings/cp1251.h"
 #include "player/playback/display_tick.h"
-#include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/row_layout.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/utf8.h"
 
 using namespace melodrix;
@@ -177,12 +177,14 @@ void pageTurns(Swap swapMode) {
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms) sum += v;
-    std::printf("page turn%s: %zu turns, mean %.2f ms (%.2f ms drawing the layers, the rest "
-                "painting), median %.2f ms, max %.2f ms; CPU %.2f ms a turn (target 8 ms)\n",
-                swapMode == Swap::None     ? ""
-                : swapMode == Swap::Handed ? " with a new background handed over"
-                                           : " with a new background read from PIC.BMP", ms.size(), sum / ms.size(),
-                drawMs / ms.size(), ms[ms.size() / 2], ms.back(), cpuMs / ms.size());
+    std::printf(
+        "page turn%s: %zu turns, mean %.2f ms (%.2f ms drawing the layers, the rest "
+        "painting), median %.2f ms, max %.2f ms; CPU %.2f ms a turn (target 8 ms)\n",
+        swapMode == Swap::None     ? ""
+        : swapMode == Swap::Handed ? " with a new background handed over"
+                                   : " with a new background read from PIC.BMP",
+        ms.size(), sum / ms.size(), drawMs / ms.size(), ms[ms.size() / 2], ms.back(),
+        cpuMs / ms.size());
 }
 
 void song(int seconds, bool letterFill) {
@@ -209,9 +211,10 @@ void song(int seconds, bool letterFill) {
     QApplication::exec();
     const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
-    std::printf("song of %d s, letter fill %s: %zu events, CPU %.2f s in %.2f s = %.1f %% of a core "
-                "(target 5 %%)\n",
-                seconds, letterFill ? "on" : "off", events.count(), cpu, wall, 100.0 * cpu / wall);
+    std::printf(
+        "song of %d s, letter fill %s: %zu events, CPU %.2f s in %.2f s = %.1f %% of a core "
+        "(target 5 %%)\n",
+        seconds, letterFill ? "on" : "off", events.count(), cpu, wall, 100.0 * cpu / wall);
 }
 
 }  // namespace
@@ -222,7 +225,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1, std::atoi(argv[i + 1]));
     }
     QApplication app(argc, argv);
-    std::printf("platform %s, %d x %d\n", qPrintable(QApplication::platformName()), kWidth, kHeight);
+    std::printf("platform %s, %d x %d\n", qPrintable(QApplication::platformName()), kWidth,
+                kHeight);
     pageTurns(Swap::None);
     pageTurns(Swap::Handed);
     pageTurns(Swap::File);

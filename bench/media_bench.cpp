@@ -20,47 +20,41 @@
 #include <QTimer>
 
 #include "platform/media/media_device.h"
-#include "tests/support/midi_song_builder.h"
 #include "platform/media/midi_synth.h"
 #include "platform/media/sound_font_finder.h"
 #include "platform/media/system_media_device.h"
+#include "tests/support/midi_song_builder.h"
 
 using namespace melodrix::media;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-double cpuSeconds()
-{
+double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-        usage.ru_stime.tv_usec / 1e6;
+           usage.ru_stime.tv_usec / 1e6;
 }
 
 // A band of four channels and drums, with the tempo changing every four bars.
-std::vector<std::uint8_t> benchSong(int bars)
-{
+std::vector<std::uint8_t> benchSong(int bars) {
     const int division = 480;
     MidiSongBuilder song(division);
     const double tempos[] = {100, 140, 75, 200, 120};
     song.program(0, 0, 0).program(0, 32, 1).program(0, 48, 2).program(0, 73, 3);
     for (int bar = 0; bar < bars; ++bar) {
         const auto start = static_cast<std::uint32_t>(bar * 4 * division);
-        if (bar % 4 == 0)
-            song.tempo(start, tempos[(bar / 4) % 5]);
+        if (bar % 4 == 0) song.tempo(start, tempos[(bar / 4) % 5]);
         for (int beat = 0; beat < 4; ++beat) {
             const std::uint32_t at = start + static_cast<std::uint32_t>(beat * division);
-            for (int key : {60, 64, 67})
-                song.note(at, division - 20, key + bar % 5, 0, 80);
+            for (int key : {60, 64, 67}) song.note(at, division - 20, key + bar % 5, 0, 80);
             song.note(at, division / 2, 36 + bar % 5, 1, 100);
             song.note(at, division * 2, 55 + beat, 2, 60);
             song.note(at + division / 2, division / 2 - 10, 72 + beat, 3, 90);
@@ -74,25 +68,21 @@ std::vector<std::uint8_t> benchSong(int bars)
 // Runs the event loop until `done` says so or `limitMs` passes. The loop sleeps until an event
 // comes; `pollMs` > 0 wakes it that often, for conditions that raise no event.
 template <typename Pred>
-void runUntil(Pred done, int limitMs, int pollMs = 0)
-{
+void runUntil(Pred done, int limitMs, int pollMs = 0) {
     QElapsedTimer timer;
     timer.start();
     QTimer tick;
-    if (pollMs > 0)
-        tick.start(pollMs);
+    if (pollMs > 0) tick.start(pollMs);
     QTimer limit;
     limit.start(limitMs);
     while (!done() && timer.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void soundFontLoadTimes(int repeats)
-{
+void soundFontLoadTimes(int repeats) {
     std::printf("SoundFont load (off the UI thread), median of %d:\n", repeats);
     const auto fonts = findSoundFonts();
-    if (fonts.empty())
-        std::printf("  none found\n");
+    if (fonts.empty()) std::printf("  none found\n");
     for (const auto& font : fonts) {
         std::vector<double> seconds;
         for (int i = 0; i < repeats; ++i) {
@@ -109,8 +99,7 @@ void soundFontLoadTimes(int repeats)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     bool quick = false;
     bool server = false;
@@ -120,11 +109,10 @@ int main(int argc, char** argv)
     }
     const int repeats = quick ? 5 : 21;
 
-    if (!server)
-        soundFontLoadTimes(quick ? 1 : 3);
+    if (!server) soundFontLoadTimes(quick ? 1 : 3);
 
-    MidiSynth synth(MidiSynth::Options{
-        server ? MidiSynth::Output::Automatic : MidiSynth::Output::Null, 1.0});
+    MidiSynth synth(
+        MidiSynth::Options{server ? MidiSynth::Output::Automatic : MidiSynth::Output::Null, 1.0});
     synth.waitUntilReady(std::chrono::seconds(60));
     std::printf("synth: SoundFont %s, output %s\n",
                 synth.soundFont().empty() ? "none" : synth.soundFont().c_str(),
@@ -135,9 +123,10 @@ int main(int argc, char** argv)
         const auto idle0 = Clock::now();
         runUntil([] { return false; }, quick ? 3000 : 10000);
         const double idleWall = std::chrono::duration<double>(Clock::now() - idle0).count();
-        std::printf("CPU idle (synthesizer ready, no song) on the %s output: %.2f %% of one core "
-                    "(target <= 1 %%)\n",
-                    synth.outputName().c_str(), 100.0 * (cpuSeconds() - idleCpu0) / idleWall);
+        std::printf(
+            "CPU idle (synthesizer ready, no song) on the %s output: %.2f %% of one core "
+            "(target <= 1 %%)\n",
+            synth.outputName().c_str(), 100.0 * (cpuSeconds() - idleCpu0) / idleWall);
     }
 
     const auto folder = std::filesystem::temp_directory_path() / "melodrix_media_bench";
@@ -145,7 +134,8 @@ int main(int argc, char** argv)
     const auto songPath = folder / "bench.mid";
     const auto bytes = benchSong(quick ? 8 : 20);
     std::ofstream(songPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     const QString song = QString::fromStdString(songPath.string());
 
     SystemMediaDevice device(synth);
@@ -168,10 +158,11 @@ int main(int argc, char** argv)
         device.close();
         runUntil([&] { return doneCode != 0; }, 2000);
     }
-    std::printf("song start (Open + Play -> first block rendered), %zu runs: median %.2f ms, "
-                "max %.2f ms (target <= 20 ms median)\n",
-                startMs.size(), median(startMs),
-                startMs.empty() ? 0.0 : *std::max_element(startMs.begin(), startMs.end()));
+    std::printf(
+        "song start (Open + Play -> first block rendered), %zu runs: median %.2f ms, "
+        "max %.2f ms (target <= 20 ms median)\n",
+        startMs.size(), median(startMs),
+        startMs.empty() ? 0.0 : *std::max_element(startMs.begin(), startMs.end()));
 
     // Position accuracy and CPU over the whole song.
     const auto map = TempoMap::fromMidi(bytes);
@@ -190,8 +181,7 @@ int main(int argc, char** argv)
                             map->sixteenthAtSeconds(wall));
             ++ahead;
         }
-        if (reported < map->sixteenthAtSeconds(wall - 0.010) - 1)
-            ++tooLate;
+        if (reported < map->sixteenthAtSeconds(wall - 0.010) - 1) ++tooLate;
         // How long ago the reported sixteenth began: 0 .. one sixteenth (+ delays) is exact.
         const double startOfReported = map->secondsAtTick(reported * map->division() / 4.0);
         worstLagMs = std::max(worstLagMs, (wall - startOfReported) * 1000);
@@ -210,10 +200,11 @@ int main(int argc, char** argv)
     device.setUpdateInterval(0);
     std::printf("song of %.2f s with %zu tempos: Done %d after %.3f s (end + release tail)\n",
                 map->lengthSeconds(), map->changes().size(), doneCode, wall);
-    std::printf("position accuracy: %ld updates (%.1f per s), ahead of the tempo map %ld times, "
-                "behind by more than a sixteenth + 10 ms %ld times; reported sixteenth began at "
-                "most %.1f ms before the wall time, never later than %.1f ms after it\n",
-                updates, updates / wall, ahead, tooLate, worstLagMs, -worstLeadMs);
+    std::printf(
+        "position accuracy: %ld updates (%.1f per s), ahead of the tempo map %ld times, "
+        "behind by more than a sixteenth + 10 ms %ld times; reported sixteenth began at "
+        "most %.1f ms before the wall time, never later than %.1f ms after it\n",
+        updates, updates / wall, ahead, tooLate, worstLagMs, -worstLeadMs);
     std::printf("CPU while playing on the %s output: %.2f %% of one core (target <= 5 %%)\n",
                 synth.outputName().c_str(), 100.0 * cpu / wall);
     device.exit();

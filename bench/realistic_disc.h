@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "player/settings/translation_table.h"
 #include "tools/kantiqo-disc/disc_builder.h"
 #include "tools/kantiqo-disc/song_input.h"
-#include "player/settings/translation_table.h"
 
 namespace melodrix::bench {
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the code-stream parser: the first byte gives how many of the following
 // bytes are the lyric file, the rest is codeFile.cod.
-#include "player/lyrics/disc_lyric_stream.h"
 #include "fuzz/fuzz_support.h"
+#include "player/lyrics/disc_lyric_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace melodrix;

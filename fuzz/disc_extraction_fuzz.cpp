@@ -2,12 +2,12 @@
 // input): every song of the index is looked up as the grid does, cut into the three work files
 // by the real extraction and read back into lyric tables. A record that places a part outside
 // the image is refused with FileError and leaves the old work files alone.
-#include "player/disc/disc_song_start.h"
-#include "platform/base/file_error.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/file_error.h"
+#include "player/disc/disc_song_start.h"
 #include "player/disc/lyric_text.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_index.h"
+#include "player/settings/record_file.h"
 
 namespace {
 
@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto prepared = disc::prepareDiscSong(image, *song, work, table);
             fuzz::check(sizeOf(files.midi) == static_cast<std::uintmax_t>(song->midiLength) + 1);
             fuzz::check(prepared.work.hasCode == (song->codeLength > 0));
-            fuzz::check(prepared.work.hasCode ? sizeOf(files.code) == static_cast<std::uintmax_t>(song->codeLength)
-                                              : !fs::exists(files.code));
+            fuzz::check(prepared.work.hasCode
+                            ? sizeOf(files.code) == static_cast<std::uintmax_t>(song->codeLength)
+                            : !fs::exists(files.code));
             fuzz::check(sizeOf(files.lyric) <= static_cast<std::uintmax_t>(song->lyricLength) + 1);
             fuzz::check(prepared.work.hasCode || prepared.lyrics.events.count() == 0);
             fuzz::checkTables(prepared.lyrics.rows, prepared.lyrics.events);

@@ -76,10 +76,12 @@ inline const std::filesystem::path& scratchFolder() {
 
 // Writes `bytes` as `name` in the scratch folder (plainly: the writers under test are the
 // project's own) and returns its path.
-inline std::filesystem::path scratchFile(const std::string& name, std::span<const std::uint8_t> bytes) {
+inline std::filesystem::path scratchFile(const std::string& name,
+                                         std::span<const std::uint8_t> bytes) {
     const auto path = scratchFolder() / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     check(static_cast<bool>(out));
     return path;

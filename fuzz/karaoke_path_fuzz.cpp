@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "player/playback/display_tick.h"
 #include "fuzz/fuzz_support.h"
 #include "player/lyrics/karaoke_extractor.h"
-#include "tests/support/recording_screen.h"
+#include "player/playback/display_tick.h"
 #include "player/playback/row_layout.h"
+#include "tests/support/recording_screen.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the disc lyric row builder as lyricFile.lyr.
-#include "player/lyrics/disc_lyric_stream.h"
 #include "fuzz/fuzz_support.h"
+#include "player/lyrics/disc_lyric_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace melodrix;

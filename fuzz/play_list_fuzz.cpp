@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the disc play-list file as NewpList.lst, then adds and removes an
 // entry through the real writer: no entry in use is ever overwritten, what is added can be
 // found and removed again, and nothing throws but FileError.
-#include "platform/base/file_error.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/file_error.h"
 #include "player/disc/play_list_file.h"
 #include "player/settings/record_file.h"
 
@@ -16,9 +16,11 @@ std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> entriesInUse(
     std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> used;
     const auto whole = bytes.size() / disc::kPlayListRecordSize;
     for (std::size_t k = 2; k <= whole; ++k) {
-        const auto rec = bytes.subspan((k - 1) * disc::kPlayListRecordSize, disc::kPlayListRecordSize);
+        const auto rec =
+            bytes.subspan((k - 1) * disc::kPlayListRecordSize, disc::kPlayListRecordSize);
         if (!settings::trim(settings::readRawText(rec, 256, disc::kListNameWidth)).empty())
-            used.emplace_back(static_cast<std::int64_t>(k), std::vector<std::uint8_t>(rec.begin(), rec.end()));
+            used.emplace_back(static_cast<std::int64_t>(k),
+                              std::vector<std::uint8_t>(rec.begin(), rec.end()));
     }
     return used;
 }
@@ -34,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto count = file.count();
     fuzz::check(count.entries >= 0 && count.entries <= disc::kMaxPlayListEntries);
     const auto shown = file.loadList(names.empty() ? std::string("x") : names.front());
-    for (const auto& e : shown) fuzz::check(e.entryFlag == 0 && e.slot >= 2 && e.slot <= count.entries + 1);
+    for (const auto& e : shown)
+        fuzz::check(e.entryFlag == 0 && e.slot >= 2 && e.slot <= count.entries + 1);
 
     const auto before = entriesInUse(settings::readWholeFile(file.path()));
     disc::SongRecord song;
@@ -50,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [k, rec] : before) {
         fuzz::check(k != slot);
         // Loading only zeroes entry flags; an add leaves every entry in use as it was.
-        auto kept = std::span(added).subspan(static_cast<std::size_t>(k - 1) * disc::kPlayListRecordSize,
-                                             disc::kPlayListRecordSize);
+        auto kept = std::span(added).subspan(
+            static_cast<std::size_t>(k - 1) * disc::kPlayListRecordSize, disc::kPlayListRecordSize);
         fuzz::check(std::equal(kept.begin(), kept.end(), rec.begin()));
     }
     const auto after = file.count();
@@ -59,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto found = file.findByStamp("stamp-of-the-fuzzer");
     fuzz::check(found.has_value());
     const auto list = file.loadList("List");
-    fuzz::check(std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.slot == slot; }));
+    fuzz::check(
+        std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.slot == slot; }));
     fuzz::check(file.remove("stamp-of-the-fuzzer"));
     return 0;
 }

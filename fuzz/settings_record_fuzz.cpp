@@ -2,8 +2,8 @@
 // row table entries read as stored, and a save changes only the record and the one entry.
 #include <algorithm>
 
-#include "platform/base/file_error.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the song index reader as NewList.lst: the whole-file parse, the
 // record-by-record reads of the grid and the header write must agree and never fail.
-#include "platform/base/file_error.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/file_error.h"
 #include "player/disc/song_grid_row.h"
 #include "player/disc/song_index.h"
 

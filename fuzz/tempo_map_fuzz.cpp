@@ -14,13 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(map->division() > 0);
     const auto& changes = map->changes();
     fuzz::check(!changes.empty() && changes.front().tick == 0);
-    for (std::size_t i = 1; i < changes.size(); ++i) fuzz::check(changes[i - 1].tick <= changes[i].tick);
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        fuzz::check(changes[i - 1].tick <= changes[i].tick);
 
     const double length = map->lengthSeconds();
     fuzz::check(std::isfinite(length) && length >= 0);
     double before = -1;
-    std::array<double, 5> ticks{0.0, 1.0, map->lastTick() / 3.0, static_cast<double>(map->lastTick()),
-                                map->lastTick() * 2.0 + 7};
+    std::array<double, 5> ticks{0.0, 1.0, map->lastTick() / 3.0,
+                                static_cast<double>(map->lastTick()), map->lastTick() * 2.0 + 7};
     std::sort(ticks.begin(), ticks.end());
     for (const double tick : ticks) {
         const double seconds = map->secondsAtTick(tick);

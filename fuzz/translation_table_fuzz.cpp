@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the loading of the three settings files (set.set, setkar.set and
 // Param.prm, cut from the input): a file too short for its records is restored from the
 // template and named, a usable one is read as it is.
-#include "platform/base/file_error.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
 
@@ -40,19 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(user);
     // Names in another letter case are found all the same.
     writeFileAtomically(user / "SET.set", std::vector<std::uint8_t>(disc.begin(), disc.end()));
-    writeFileAtomically(user / "SETKAR.set", std::vector<std::uint8_t>(karaoke.begin(), karaoke.end()));
-    writeFileAtomically(user / kParamFileName, std::vector<std::uint8_t>(param.begin(), param.end()));
+    writeFileAtomically(user / "SETKAR.set",
+                        std::vector<std::uint8_t>(karaoke.begin(), karaoke.end()));
+    writeFileAtomically(user / kParamFileName,
+                        std::vector<std::uint8_t>(param.begin(), param.end()));
 
     const auto loaded = loadSettingsFiles(user, templateFolder());
     const auto identity = TranslationTable::identity();
     fuzz::check(restored(loaded, kDiscTableFileName) == (disc.size() < 256));
     fuzz::check(restored(loaded, kKaraokeTableFileName) == (karaoke.size() < 256));
     fuzz::check(restored(loaded, kParamFileName) == (param.size() < kSettingsRecordSize));
-    fuzz::check(disc.size() < 256 ? loaded.table.disc == identity.disc
-                                  : std::equal(loaded.table.disc.begin(), loaded.table.disc.end(), disc.begin()));
-    fuzz::check(karaoke.size() < 256
-                    ? loaded.table.karaoke == identity.karaoke
-                    : std::equal(loaded.table.karaoke.begin(), loaded.table.karaoke.end(), karaoke.begin()));
+    fuzz::check(disc.size() < 256
+                    ? loaded.table.disc == identity.disc
+                    : std::equal(loaded.table.disc.begin(), loaded.table.disc.end(), disc.begin()));
+    fuzz::check(karaoke.size() < 256 ? loaded.table.karaoke == identity.karaoke
+                                     : std::equal(loaded.table.karaoke.begin(),
+                                                  loaded.table.karaoke.end(), karaoke.begin()));
     // Every stored byte shows as some character, byte 0 of a disc text as character 0.
     fuzz::check(loaded.table.discChar(0) == 0);
     if (param.size() >= kSettingsRecordSize)

@@ -35,9 +35,7 @@ protected:
         m_check.onClick([this] { m_valuesSeenInClick.push_back(m_check.value()); });
     }
 
-    QImage faceImage() const {
-        return m_check.widget()->grab(QRect(0, 0, kFace, kFace)).toImage();
-    }
+    QImage faceImage() const { return m_check.widget()->grab(QRect(0, 0, kFace, kFace)).toImage(); }
     bool showsRing() const {
         const QImage now = faceImage();
         EXPECT_TRUE(now == m_ring || now == m_ball);

@@ -1,8 +1,8 @@
 // A small window with each of the four controls, created by identifier as the program does;
 // prints every Click with the control and its value. `--quit-after MS` ends it on its own
 // (for screenshots under Xvfb).
-#include "platform/components/control_host.h"
 #include "platform/base/file_error.h"
+#include "platform/components/control_host.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -48,9 +48,10 @@ void build(QWidget& window, ControlHost& host) {
     }
 
     label(&window, QStringLiteral("cmdButtCheck (Tessaly)"), 16, 76);
-    const QString sides[][2] = {{QStringLiteral("LG disk karaoke"), QStringLiteral("Karaoke - файл")},
-                                {QStringLiteral("Окно (75%)"), QStringLiteral("Полный экран")},
-                                {QStringLiteral("Слайд - Шоу"), QStringLiteral("Видео клип")}};
+    const QString sides[][2] = {
+        {QStringLiteral("LG disk karaoke"), QStringLiteral("Karaoke - файл")},
+        {QStringLiteral("Окно (75%)"), QStringLiteral("Полный экран")},
+        {QStringLiteral("Слайд - Шоу"), QStringLiteral("Видео клип")}};
     for (int i = 0; i < 3; ++i) {
         const int y = 100 + i * 32;
         label(&window, sides[i][0], 16, y + 4)->setFixedWidth(110);

@@ -9,10 +9,10 @@
 namespace melodrix::controls {
 
 enum class BarLook {
-    Highlighted,   // raised bar, bright horizontal highlight
-    DarkMiddle,    // sunk bar with a dark middle
-    LitRightEnd,   // sunk bar lit at its right end only
-    LitBothEnds,   // sunk bar lit at both ends
+    Highlighted,  // raised bar, bright horizontal highlight
+    DarkMiddle,   // sunk bar with a dark middle
+    LitRightEnd,  // sunk bar lit at its right end only
+    LitBothEnds,  // sunk bar lit at both ends
 };
 
 QPixmap paintBarFace(QSize size, BarLook look);

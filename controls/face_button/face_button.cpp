@@ -57,9 +57,7 @@ void FaceButton::setForeColorUpF(quint32 colour) {
     update();
 }
 
-void FaceButton::initNew() {
-    setEnabledFlag(true);
-}
+void FaceButton::initNew() { setEnabledFlag(true); }
 
 void FaceButton::readProperties(const components::PropertyBag& bag) {
     // Missing values read as false, 0 or empty text. The value is loaded, not set by the

@@ -30,9 +30,7 @@ quintptr Rainbow::hDC() const {
     return reinterpret_cast<quintptr>(static_cast<const QPaintDevice*>(this));
 }
 
-quintptr Rainbow::hwnd() const {
-    return static_cast<quintptr>(effectiveWinId());
-}
+quintptr Rainbow::hwnd() const { return static_cast<quintptr>(effectiveWinId()); }
 
 void Rainbow::setAnimating(bool enabled) {
     m_enabled = enabled;

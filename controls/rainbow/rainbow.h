@@ -3,8 +3,8 @@
 // there. The control keeps no picture: a repaint of the surface shows only its background.
 #pragma once
 
-#include "platform/components/persistent_control.h"
 #include "controls/rainbow/spoke_burst.h"
+#include "platform/components/persistent_control.h"
 
 #include <QTimer>
 #include <QWidget>

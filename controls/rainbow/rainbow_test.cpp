@@ -1,7 +1,7 @@
 // The Rainbow: the burst arithmetic on its own, then the real control created by identifier,
 // watched on the window's surface (it keeps no picture of its own to look at).
-#include "platform/components/control_host.h"
 #include "controls/rainbow/spoke_burst.h"
+#include "platform/components/control_host.h"
 #include "tests/support/registry_scope.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ TEST(SpokeBurst, RoundsHalvesToEvenAndLimitsColourLevels) {
     const struct {
         double value;
         long rounded;
-    } rounding[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {2.4999, 2}, {3.5001, 4},
+    } rounding[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},   {2.4999, 2},  {3.5001, 4},
                     {-0.5, 0}, {-1.5, -2}, {-2.6, -3}, {155.5, 156}, {7.0, 7}};
     for (const auto& c : rounding) {
         EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;

@@ -20,9 +20,7 @@ long roundHalfEven(double value) {
     return static_cast<long>(result);
 }
 
-int penLevel(double r) {
-    return static_cast<int>(std::min(255L, roundHalfEven(r * 256.0)));
-}
+int penLevel(double r) { return static_cast<int>(std::min(255L, roundHalfEven(r * 256.0))); }
 
 QPolygon spokeBurst(double centreX, double centreY, double radiusA, double radiusB, double n) {
     const long count = roundHalfEven(n) + 1;

@@ -24,9 +24,7 @@ private:
     std::function<void()> m_handler;
 };
 
-std::string describe(const QWidget* control) {
-    return control->metaObject()->className();
-}
+std::string describe(const QWidget* control) { return control->metaObject()->className(); }
 
 }  // namespace
 
@@ -81,9 +79,7 @@ PersistentControl* persistent(QWidget* control) {
 }
 }  // namespace
 
-void ControlHandle::initNew() const {
-    persistent(checkedWidget())->initNew();
-}
+void ControlHandle::initNew() const { persistent(checkedWidget())->initNew(); }
 
 void ControlHandle::readProperties(const PropertyBag& bag) const {
     persistent(checkedWidget())->readProperties(bag);
@@ -107,9 +103,7 @@ void FaceHandle::setEnabled(bool enabled) const { setProperty("Enabled", enabled
 quint32 ButtonHandle::foreColorUp() const { return property("ForeColorUP").toUInt(); }
 void ButtonHandle::setForeColorUp(quint32 colour) const { setProperty("ForeColorUP", colour); }
 quint32 ButtonHandle::foreColorDown() const { return property("ForeColorDOWN").toUInt(); }
-void ButtonHandle::setForeColorDown(quint32 colour) const {
-    setProperty("ForeColorDOWN", colour);
-}
+void ButtonHandle::setForeColorDown(quint32 colour) const { setProperty("ForeColorDOWN", colour); }
 quint32 ButtonHandle::foreColorUpF() const { return property("ForeColorUpF").toUInt(); }
 void ButtonHandle::setForeColorUpF(quint32 colour) const { setProperty("ForeColorUpF", colour); }
 

@@ -1,7 +1,7 @@
 #include "platform/components/control_host.h"
 
-#include "platform/components/component_abi.h"
 #include "platform/base/file_error.h"
+#include "platform/components/component_abi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,8 +90,8 @@ ClassFactory* ControlHost::classFactory(const QString& progId, const QString& li
     QString error;
     QLibrary* library = loadForever(libraryPath, &error);
     if (library == nullptr) {
-        fail(libraryPath, QStringLiteral("cannot load the control library for \"%1\": %2")
-                              .arg(progId, error));
+        fail(libraryPath,
+             QStringLiteral("cannot load the control library for \"%1\": %2").arg(progId, error));
     }
     auto getClassObject =
         reinterpret_cast<DllGetClassObjectFunction>(library->resolve("DllGetClassObject"));
@@ -102,8 +102,8 @@ ClassFactory* ControlHost::classFactory(const QString& progId, const QString& li
     }
     void* object = nullptr;
     const QByteArray classId = progId.toUtf8();
-    const std::int32_t result = getClassObject(classId.constData(), kClassFactoryInterface,
-                                               &object);
+    const std::int32_t result =
+        getClassObject(classId.constData(), kClassFactoryInterface, &object);
     if (result != kResultOk || object == nullptr) {
         fail(libraryPath, QStringLiteral("the library does not serve the class \"%1\" (result %2)")
                               .arg(progId, hex(result)));

@@ -40,13 +40,13 @@ public:
 
     // Creates the control registered under `progId` as a child of `parent` (which owns it).
     // When the identifier is not registered, or its registered library file is gone, first
-    // registers the libraries lying in the program folder, as an installer would. Throws melodrix::FileError naming the registry or
-    // the library when the identifier stays unknown or the library is missing, cannot be
-    // loaded or does not serve the class.
+    // registers the libraries lying in the program folder, as an installer would. Throws
+    // melodrix::FileError naming the registry or the library when the identifier stays unknown or
+    // the library is missing, cannot be loaded or does not serve the class.
     ControlHandle create(const QString& progId, QWidget* parent);
 
-    ButtonHandle createButton(QWidget* parent);    // cmdButt
-    ButtonHandle createSwitch(QWidget* parent);    // cmdButtCheck
+    ButtonHandle createButton(QWidget* parent);  // cmdButt
+    ButtonHandle createSwitch(QWidget* parent);  // cmdButtCheck
     CheckBoxHandle createCheckBox(QWidget* parent);
     RainbowHandle createRainbow(QWidget* parent);
 

@@ -2,8 +2,8 @@
 // identifier, the unload test, and the errors a host reports.
 #include "platform/components/control_host.h"
 
-#include "platform/components/component_abi.h"
 #include "platform/base/file_error.h"
+#include "platform/components/component_abi.h"
 #include "tests/support/registry_scope.h"
 #include "tests/support/write_fault.h"
 
@@ -59,7 +59,8 @@ TEST(ComponentRegistry, KilledOrOutOfDiskKeepsEveryRecord) {
     RegistryScope scope;
     ComponentRegistry registry;
     for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(registry.add(QStringLiteral("Kept.%1").arg(i), QStringLiteral("/lib/%1/").arg(i).repeated(20)));
+        ASSERT_TRUE(registry.add(QStringLiteral("Kept.%1").arg(i),
+                                 QStringLiteral("/lib/%1/").arg(i).repeated(20)));
     }
     auto checkKept = [&] {
         for (int i = 0; i < 200; i += 37) {
@@ -167,8 +168,7 @@ TEST(ControlHost, ClassObjectAnswersOnlyForItsClassAndFactoryInterface) {
         ControlHost::bundledLibraryFiles().at(0), "DllGetClassObject");  // Dorvane
     ASSERT_TRUE(getClassObject);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject("Mirello.Check", kClassFactoryInterface, &object),
-              kClassNotAvailable);
+    EXPECT_EQ(getClassObject("Mirello.Check", kClassFactoryInterface, &object), kClassNotAvailable);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject("cmdDorvane.cmdButt", "some.Other/1", &object), kNoInterface);
     EXPECT_EQ(getClassObject("CMDDORVANE.CMDBUTT", kClassFactoryInterface, &object), kResultOk);
@@ -204,12 +204,11 @@ TEST(ControlHost, ReportsWhatIsMissingWithThePathAndTheIdentifier) {
             host.create(c.progId, &window);
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
-            const std::string expectedPath =
-                c.registeredPath.isEmpty() ? scope.path().toStdString()
-                                           : c.registeredPath.toStdString();
+            const std::string expectedPath = c.registeredPath.isEmpty()
+                                                 ? scope.path().toStdString()
+                                                 : c.registeredPath.toStdString();
             EXPECT_EQ(error.path().string(), expectedPath);
-            EXPECT_NE(error.reason().find(c.expectedInReason), std::string::npos)
-                << error.reason();
+            EXPECT_NE(error.reason().find(c.expectedInReason), std::string::npos) << error.reason();
             EXPECT_NE(error.reason().find(c.progId), std::string::npos) << error.reason();
         }
     }

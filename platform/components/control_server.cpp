@@ -22,9 +22,9 @@ QString ControlServer::libraryPath() const {
     // The server object lives in the library's own data, so its address names the library.
 #if defined(_WIN32)
     HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(this), &module)) {
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(this), &module)) {
         return {};
     }
     wchar_t buffer[MAX_PATH * 4];

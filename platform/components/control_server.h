@@ -35,24 +35,24 @@ private:
 
 // Defines the exported C entry points of a control library serving `WidgetClass` under
 // `progIdText`. Use once, at namespace scope, in the library's entry source file.
-#define MELODRIX_CONTROL_LIBRARY(progIdText, WidgetClass)                                        \
-    namespace {                                                                                \
-    melodrix::components::ControlServer& controlServer() {                                     \
-        static melodrix::components::ControlServer server(                                     \
-            progIdText, [](QWidget* parent) -> QWidget* { return new WidgetClass(parent); });  \
-        return server;                                                                         \
-    }                                                                                          \
-    }                                                                                          \
-    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllRegisterServer() {                    \
-        return controlServer().registerServer();                                               \
-    }                                                                                          \
-    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllUnregisterServer() {                  \
-        return controlServer().unregisterServer();                                             \
-    }                                                                                          \
-    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllGetClassObject(                       \
-        const char* classId, const char* interfaceId, void** object) {                         \
-        return controlServer().getClassObject(classId, interfaceId, object);                   \
-    }                                                                                          \
-    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllCanUnloadNow() {                      \
-        return controlServer().canUnloadNow();                                                 \
+#define MELODRIX_CONTROL_LIBRARY(progIdText, WidgetClass)                                     \
+    namespace {                                                                               \
+    melodrix::components::ControlServer& controlServer() {                                    \
+        static melodrix::components::ControlServer server(                                    \
+            progIdText, [](QWidget* parent) -> QWidget* { return new WidgetClass(parent); }); \
+        return server;                                                                        \
+    }                                                                                         \
+    }                                                                                         \
+    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllRegisterServer() {                   \
+        return controlServer().registerServer();                                              \
+    }                                                                                         \
+    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllUnregisterServer() {                 \
+        return controlServer().unregisterServer();                                            \
+    }                                                                                         \
+    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllGetClassObject(                      \
+        const char* classId, const char* interfaceId, void** object) {                        \
+        return controlServer().getClassObject(classId, interfaceId, object);                  \
+    }                                                                                         \
+    extern "C" MELODRIX_COMPONENT_EXPORT std::int32_t DllCanUnloadNow() {                     \
+        return controlServer().canUnloadNow();                                                \
     }

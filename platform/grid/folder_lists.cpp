@@ -16,10 +16,10 @@ bool isUserVolume(const QStorageInfo& volume) {
     if (!volume.isValid() || !volume.isReady()) {
         return false;
     }
-    static const QStringList kSkipped = {"proc", "sysfs", "devpts", "cgroup", "cgroup2",
-                                         "securityfs", "debugfs", "tracefs", "mqueue",
-                                         "pstore", "bpf", "configfs", "fusectl", "hugetlbfs",
-                                         "autofs", "binfmt_misc", "nsfs", "devtmpfs"};
+    static const QStringList kSkipped = {
+        "proc",    "sysfs",     "devpts", "cgroup",      "cgroup2", "securityfs",
+        "debugfs", "tracefs",   "mqueue", "pstore",      "bpf",     "configfs",
+        "fusectl", "hugetlbfs", "autofs", "binfmt_misc", "nsfs",    "devtmpfs"};
     const QString type = QString::fromLatin1(volume.fileSystemType());
     if (kSkipped.contains(type)) {
         return false;
@@ -29,9 +29,7 @@ bool isUserVolume(const QStorageInfo& volume) {
            !root.startsWith(QLatin1String("/dev")) && !root.startsWith(QLatin1String("/run"));
 }
 
-QString cleanFolder(const QString& path) {
-    return QDir::cleanPath(QDir(path).absolutePath());
-}
+QString cleanFolder(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
 }  // namespace
 
@@ -63,9 +61,7 @@ void DriveList::refresh() {
     setCurrentIndex(index >= 0 ? index : 0);
 }
 
-QString DriveList::drive() const {
-    return currentText();
-}
+QString DriveList::drive() const { return currentText(); }
 
 void DriveList::setDrive(const QString& path) {
     const QString target = withSeparator(cleanFolder(path));
@@ -85,9 +81,8 @@ void DriveList::setDrive(const QString& path) {
 }
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        setPath(item->data(Qt::UserRole).toString());
-    });
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { setPath(item->data(Qt::UserRole).toString()); });
 }
 
 bool FolderList::setPath(const QString& path) {
@@ -102,7 +97,7 @@ bool FolderList::setPath(const QString& path) {
     clear();
     // The way down from the root, then the open folder's subfolders one step further in.
     QStringList chain;
-    for (QDir up(folder);; ) {
+    for (QDir up(folder);;) {
         chain.prepend(up.absolutePath());
         if (up.isRoot() || !up.cdUp()) {
             break;
@@ -111,13 +106,15 @@ bool FolderList::setPath(const QString& path) {
     int depth = 0;
     for (const QString& step : chain) {
         const QString name = depth == 0 ? step : QFileInfo(step).fileName();
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("▾ ") + name, this);
+        auto* item = new QListWidgetItem(
+            QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("▾ ") + name, this);
         item->setData(Qt::UserRole, step);
         ++depth;
     }
     setCurrentRow(count() - 1);
     for (const QString& name : subfolders) {
-        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("▸ ") + name, this);
+        auto* item = new QListWidgetItem(
+            QString(depth * 2, QLatin1Char(' ')) + QStringLiteral("▸ ") + name, this);
         item->setData(Qt::UserRole, dir.absoluteFilePath(name));
     }
     emit Change();
@@ -177,7 +174,8 @@ void FileList::addUndecodableNames(const QStringList& filters) {
             continue;
         }
         int at = 0;
-        while (at < count() && QString::compare(item(at)->text(), shown, Qt::CaseInsensitive) <= 0) {
+        while (at < count() &&
+               QString::compare(item(at)->text(), shown, Qt::CaseInsensitive) <= 0) {
             ++at;
         }
         auto* entry = new QListWidgetItem(shown);
@@ -196,9 +194,7 @@ QString FileList::fileName() const {
     return item ? item->text() : QString();
 }
 
-QByteArray FileList::fileNameBytes() const {
-    return storedName(currentItem());
-}
+QByteArray FileList::fileNameBytes() const { return storedName(currentItem()); }
 
 int FileList::indexOfFile(const QByteArray& storedName) const {
     for (int i = 0; i < count(); ++i) {

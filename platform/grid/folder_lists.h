@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QListWidget>
-#include <functional>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace melodrix::grid {
 

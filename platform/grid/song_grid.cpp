@@ -166,9 +166,7 @@ const SongGrid::CellStyle* SongGrid::styleOf(int row, int col) const {
     return found == m_styles.end() ? nullptr : &found->second;
 }
 
-SongGrid::CellStyle& SongGrid::currentStyle() {
-    return m_styles[cellKey(m_row, m_col)];
-}
+SongGrid::CellStyle& SongGrid::currentStyle() { return m_styles[cellKey(m_row, m_col)]; }
 
 void SongGrid::setCellAlignment(int code) {
     currentStyle().alignment = code;
@@ -389,15 +387,33 @@ void SongGrid::keyPressEvent(QKeyEvent* event) {
     int row = m_row;
     int col = m_col;
     switch (event->key()) {
-    case Qt::Key_Up: row = std::max(from - 1, 1); break;
-    case Qt::Key_Down: row = std::min(from + 1, last); break;
-    case Qt::Key_PageUp: row = std::max(from - page, 1); break;
-    case Qt::Key_PageDown: row = std::min(from + page, last); break;
-    case Qt::Key_Home: row = 1; break;
-    case Qt::Key_End: row = last; break;
-    case Qt::Key_Left: col = nextVisibleCol(m_col, -1); break;
-    case Qt::Key_Right: col = nextVisibleCol(m_col, 1); break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+        case Qt::Key_Up:
+            row = std::max(from - 1, 1);
+            break;
+        case Qt::Key_Down:
+            row = std::min(from + 1, last);
+            break;
+        case Qt::Key_PageUp:
+            row = std::max(from - page, 1);
+            break;
+        case Qt::Key_PageDown:
+            row = std::min(from + page, last);
+            break;
+        case Qt::Key_Home:
+            row = 1;
+            break;
+        case Qt::Key_End:
+            row = last;
+            break;
+        case Qt::Key_Left:
+            col = nextVisibleCol(m_col, -1);
+            break;
+        case Qt::Key_Right:
+            col = nextVisibleCol(m_col, 1);
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
     }
     moveCurrent(row, col, true);
 }
@@ -435,9 +451,9 @@ void SongGrid::paintEvent(QPaintEvent*) {
             painter.setPen(colourFromBgr(style && style->hasFore ? style->fore : m_foreColor));
             const QRect textRect = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
             const QString text = m_cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-            painter.drawText(textRect, alignmentFor(style ? style->alignment : kAlignGeneral),
-                             painter.fontMetrics().elidedText(text, Qt::ElideRight,
-                                                              textRect.width()));
+            painter.drawText(
+                textRect, alignmentFor(style ? style->alignment : kAlignGeneral),
+                painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
             painter.setPen(QColor::fromRgba(kLineColor));
             painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
             painter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());

@@ -16,7 +16,6 @@ namespace melodrix::grid {
 // Colours as the program stores them: 0x00BBGGRR.
 using BgrColor = std::uint32_t;
 
-
 // 15 twips are one pixel; halves go to the even neighbour.
 int twipsToPixels(int twips);
 
@@ -120,8 +119,8 @@ private:
 
     std::vector<std::vector<QString>> m_cells;
     int m_cols = 0;
-    std::vector<int> m_colWidths;                  // pixels
-    std::unordered_map<int, int> m_rowHeights;     // pixels, only rows not at the default
+    std::vector<int> m_colWidths;               // pixels
+    std::unordered_map<int, int> m_rowHeights;  // pixels, only rows not at the default
     std::unordered_map<std::uint64_t, CellStyle> m_styles;
     int m_defaultRowHeight = 20;
     int m_row = 0;

@@ -15,9 +15,7 @@
 namespace melodrix::grid {
 namespace {
 
-QApplication& app() {
-    return testApplication();
-}
+QApplication& app() { return testApplication(); }
 
 // Records the grid's events with the current row at the moment each was raised.
 struct EventLog {
@@ -89,8 +87,8 @@ TEST(SongGrid, ProgramMovesRaiseLeaveCellThenSelChangeSynchronously) {
     EXPECT_EQ(log.events, (std::vector<std::string>{"LeaveCell@1", "SelChange@5"}));
 
     log.events.clear();
-    grid->setRow(5);  // no move, no events
-    grid->setRow(42); // out of range, ignored
+    grid->setRow(5);   // no move, no events
+    grid->setRow(42);  // out of range, ignored
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(grid->row(), 5);
 

@@ -7,8 +7,7 @@
 namespace melodrix::media {
 
 std::unique_ptr<AudioOutput> openAudioOutput(bool nullOnly, double sampleRate, double pace,
-                                             AudioOutput::Render render)
-{
+                                             AudioOutput::Render render) {
     if (!nullOnly) {
         using Open = std::unique_ptr<AudioOutput> (*)(double, AudioOutput::Render&);
         const Open devices[] = {
@@ -20,8 +19,7 @@ std::unique_ptr<AudioOutput> openAudioOutput(bool nullOnly, double sampleRate, d
             },
         };
         for (const Open open : devices) {
-            if (auto output = open(sampleRate, render))
-                return output;
+            if (auto output = open(sampleRate, render)) return output;
         }
     }
     return std::make_unique<NullAudioOutput>(sampleRate, pace, std::move(render));

@@ -24,15 +24,15 @@ namespace melodrix::media {
 
 namespace {
 
-void printUsage()
-{
-    std::fprintf(stderr,
-                 "usage: play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES]\n"
-                 "            [--wav OUT.wav]\n"
-                 "  plays FILE (MIDI, WAV, MP3) on the media device, printing every MS ms (default\n"
-                 "  100, at least 10) the wall time, the position and the mode; --seconds stops\n"
-                 "  after S s; --tempo (50..200) and --key (-12..12) change a MIDI song; --wav plays\n"
-                 "  on the null output and writes the rendered sound to a 16-bit WAV file\n");
+void printUsage() {
+    std::fprintf(
+        stderr,
+        "usage: play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES]\n"
+        "            [--wav OUT.wav]\n"
+        "  plays FILE (MIDI, WAV, MP3) on the media device, printing every MS ms (default\n"
+        "  100, at least 10) the wall time, the position and the mode; --seconds stops\n"
+        "  after S s; --tempo (50..200) and --key (-12..12) change a MIDI song; --wav plays\n"
+        "  on the null output and writes the rendered sound to a 16-bit WAV file\n");
 }
 
 // The rendered sound as 16-bit samples, gathered on the rendering thread.
@@ -40,8 +40,7 @@ struct WavRecorder {
     std::mutex mutex;
     std::vector<std::int16_t> samples;
 
-    void add(const float* interleaved, int frames)
-    {
+    void add(const float* interleaved, int frames) {
         std::lock_guard lock(mutex);
         for (int i = 0; i < 2 * frames; ++i) {
             const float clamped = std::clamp(interleaved[i], -1.0f, 1.0f);
@@ -49,8 +48,7 @@ struct WavRecorder {
         }
     }
 
-    bool write(const std::string& path)
-    {
+    bool write(const std::string& path) {
         std::lock_guard lock(mutex);
         std::ofstream out(path, std::ios::binary);
         const auto put32 = [&](std::uint32_t v) {
@@ -74,26 +72,22 @@ struct WavRecorder {
         put16(16);
         out.write("data", 4);
         put32(dataBytes);
-        for (const std::int16_t sample : samples)
-            put16(static_cast<std::uint16_t>(sample));
+        for (const std::int16_t sample : samples) put16(static_cast<std::uint16_t>(sample));
         return static_cast<bool>(out);
     }
 };
 
 // A whole number from `text` within [low, high]; nothing when it is not one.
-std::optional<int> parseInt(const char* text, int low, int high)
-{
+std::optional<int> parseInt(const char* text, int low, int high) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high)
-        return std::nullopt;
+    if (end == text || *end != '\0' || value < low || value > high) return std::nullopt;
     return static_cast<int>(value);
 }
 
 }  // namespace
 
-int runInspectPlay(int argc, char** argv)
-{
+int runInspectPlay(int argc, char** argv) {
     QString path;
     double seconds = -1;
     int every = 100;
@@ -157,8 +151,7 @@ int runInspectPlay(int argc, char** argv)
                 QFileInfo(path).absoluteFilePath().toLocal8Bit().constData(),
                 font.empty() ? "none" : font.c_str(), synth.soundFontLoadSeconds(),
                 synth.outputName().c_str());
-    if (!synth.problem().empty())
-        std::printf("# %s\n", synth.problem().c_str());
+    if (!synth.problem().empty()) std::printf("# %s\n", synth.problem().c_str());
 
     SystemMediaDevice device(synth);
     QElapsedTimer clock;

@@ -25,16 +25,15 @@ struct Run {
 
 // Writes `song` as FILE and runs "play FILE ARGS..." capturing what it prints.
 Run play(const TestFolder& folder, const std::vector<std::uint8_t>& song,
-         std::vector<std::string> args)
-{
+         std::vector<std::string> args) {
     mediaTestApp();
     const auto path = (folder.path() / "song.mid").string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+        .write(reinterpret_cast<const char*>(song.data()),
+               static_cast<std::streamsize>(song.size()));
     args.insert(args.begin(), path);
     std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
+    for (auto& arg : args) argv.push_back(arg.data());
     Run run;
     testing::internal::CaptureStdout();
     run.status = runInspectPlay(static_cast<int>(argv.size()), argv.data());
@@ -50,8 +49,7 @@ Run play(const TestFolder& folder, const std::vector<std::uint8_t>& song,
     return run;
 }
 
-TEST(InspectPlayTest, PrintsPositionsAtTheSongsTempoThenDone)
-{
+TEST(InspectPlayTest, PrintsPositionsAtTheSongsTempoThenDone) {
     TestFolder folder;
     // One second at 120 bpm: 8 sixteenths.
     const auto run =
@@ -68,8 +66,7 @@ TEST(InspectPlayTest, PrintsPositionsAtTheSongsTempoThenDone)
     EXPECT_NE(run.out.find("\nDone 1\n"), std::string::npos) << run.out;
 }
 
-TEST(InspectPlayTest, TempoEveryAndWavOptions)
-{
+TEST(InspectPlayTest, TempoEveryAndWavOptions) {
     TestFolder folder;
     const auto wav = (folder.path() / "out.wav").string();
     // Two seconds at 120 bpm: 16 sixteenths; at 200 % they take one second.
@@ -80,8 +77,7 @@ TEST(InspectPlayTest, TempoEveryAndWavOptions)
     double endSeconds = -1;
     for (const auto& line : run.lines) {
         EXPECT_LE(line.position, static_cast<int>(line.seconds * 16) + 1) << "twice the pace";
-        if (line.position == 16 && endSeconds < 0)
-            endSeconds = line.seconds;
+        if (line.position == 16 && endSeconds < 0) endSeconds = line.seconds;
     }
     EXPECT_GE(run.lines.size(), 25u) << "a line every 20 ms for a second\n" << run.out;
     EXPECT_GT(endSeconds, 0.9) << run.out;

@@ -12,55 +12,49 @@ constexpr int kTempoStepPercent = 5;
 
 }  // namespace
 
-std::optional<KeyTempoStep> keyTempoStepForKey(int qtKey)
-{
+std::optional<KeyTempoStep> keyTempoStepForKey(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Up:
-        return KeyTempoStep::KeyUp;
-    case Qt::Key_Down:
-        return KeyTempoStep::KeyDown;
-    case Qt::Key_Right:
-        return KeyTempoStep::TempoUp;
-    case Qt::Key_Left:
-        return KeyTempoStep::TempoDown;
-    case Qt::Key_Backspace:
-        return KeyTempoStep::Reset;
-    default:
-        return std::nullopt;
+        case Qt::Key_Up:
+            return KeyTempoStep::KeyUp;
+        case Qt::Key_Down:
+            return KeyTempoStep::KeyDown;
+        case Qt::Key_Right:
+            return KeyTempoStep::TempoUp;
+        case Qt::Key_Left:
+            return KeyTempoStep::TempoDown;
+        case Qt::Key_Backspace:
+            return KeyTempoStep::Reset;
+        default:
+            return std::nullopt;
     }
 }
 
-QString keyText(int semitones)
-{
+QString keyText(int semitones) {
     const QString sign = semitones > 0 ? QStringLiteral("+") : QString();
     return QStringLiteral("Тональность %1%2").arg(sign).arg(semitones);
 }
 
 QString tempoText(int percent) { return QStringLiteral("Темп %1 %").arg(percent); }
 
-QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step)
-{
+QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step) {
     switch (step) {
-    case KeyTempoStep::KeyUp:
-    case KeyTempoStep::KeyDown:
-        if (!device.keySupported())
-            return {};
-        device.setTranspose(device.transpose() + (step == KeyTempoStep::KeyUp ? 1 : -1));
-        return keyText(device.transpose());
-    case KeyTempoStep::TempoUp:
-    case KeyTempoStep::TempoDown:
-        if (!device.tempoSupported())
-            return {};
-        device.setTempoPercent(device.tempoPercent() +
-                               (step == KeyTempoStep::TempoUp ? kTempoStepPercent
-                                                              : -kTempoStepPercent));
-        return tempoText(device.tempoPercent());
-    case KeyTempoStep::Reset:
-        if (!device.keySupported() && !device.tempoSupported())
-            return {};
-        device.setTranspose(0);
-        device.setTempoPercent(100);
-        return QStringLiteral("Тональность 0, темп 100 %");
+        case KeyTempoStep::KeyUp:
+        case KeyTempoStep::KeyDown:
+            if (!device.keySupported()) return {};
+            device.setTranspose(device.transpose() + (step == KeyTempoStep::KeyUp ? 1 : -1));
+            return keyText(device.transpose());
+        case KeyTempoStep::TempoUp:
+        case KeyTempoStep::TempoDown:
+            if (!device.tempoSupported()) return {};
+            device.setTempoPercent(device.tempoPercent() + (step == KeyTempoStep::TempoUp
+                                                                ? kTempoStepPercent
+                                                                : -kTempoStepPercent));
+            return tempoText(device.tempoPercent());
+        case KeyTempoStep::Reset:
+            if (!device.keySupported() && !device.tempoSupported()) return {};
+            device.setTranspose(0);
+            device.setTempoPercent(100);
+            return QStringLiteral("Тональность 0, темп 100 %");
     }
     return {};
 }

@@ -28,7 +28,7 @@ std::optional<KeyTempoStep> keyTempoStepForKey(int qtKey);
 // (WAV and MP3, no song open): nothing changed, nothing to show.
 QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step);
 
-QString keyText(int semitones);   // "Тональность +2", "Тональность 0", "Тональность -3"
-QString tempoText(int percent);   // "Темп 110 %"
+QString keyText(int semitones);  // "Тональность +2", "Тональность 0", "Тональность -3"
+QString tempoText(int percent);  // "Темп 110 %"
 
 }  // namespace melodrix::media

@@ -6,16 +6,15 @@
 
 #include <Qt>
 
+#include "platform/media/simulated_media_device.h"
 #include "tests/support/media_test_app.h"
 #include "tests/support/midi_song_builder.h"
-#include "platform/media/simulated_media_device.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::media {
 namespace {
 
-TEST(KeyTempoTest, StepsChangeTheDeviceWithinItsRangesAndSayWhat)
-{
+TEST(KeyTempoTest, StepsChangeTheDeviceWithinItsRangesAndSayWhat) {
     mediaTestApp();
     TestFolder folder;
     const auto bytes = MidiSongBuilder(480).tempo(0, 120).note(0, 1900, 60).endAt(1920).bytes();
@@ -46,8 +45,7 @@ TEST(KeyTempoTest, StepsChangeTheDeviceWithinItsRangesAndSayWhat)
     };
     for (const auto& c : cases) {
         QString text;
-        for (int i = 0; i < c.times; ++i)
-            text = applyKeyTempoStep(device, c.step);
+        for (int i = 0; i < c.times; ++i) text = applyKeyTempoStep(device, c.step);
         EXPECT_EQ(text, QString::fromUtf8(c.text));
         EXPECT_EQ(device.transpose(), c.key) << c.text;
         EXPECT_EQ(device.tempoPercent(), c.tempo) << c.text;
@@ -70,8 +68,7 @@ TEST(KeyTempoTest, StepsChangeTheDeviceWithinItsRangesAndSayWhat)
     EXPECT_EQ(device.tempoPercent(), 100);
 }
 
-TEST(KeyTempoTest, KeysOfTheSteps)
-{
+TEST(KeyTempoTest, KeysOfTheSteps) {
     EXPECT_EQ(keyTempoStepForKey(Qt::Key_Up), KeyTempoStep::KeyUp);
     EXPECT_EQ(keyTempoStepForKey(Qt::Key_Down), KeyTempoStep::KeyDown);
     EXPECT_EQ(keyTempoStepForKey(Qt::Key_Right), KeyTempoStep::TempoUp);

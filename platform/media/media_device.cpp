@@ -6,8 +6,7 @@
 
 namespace melodrix::media {
 
-void MediaDevice::command(const QString& name)
-{
+void MediaDevice::command(const QString& name) {
     const QString word = name.trimmed().toLower();
     if (word == QLatin1String("open"))
         open();
@@ -21,56 +20,47 @@ void MediaDevice::command(const QString& name)
         exit();
 }
 
-QString MediaDevice::modeName(Mode mode)
-{
+QString MediaDevice::modeName(Mode mode) {
     switch (mode) {
-    case Mode::NotOpen:
-        return QStringLiteral("not open");
-    case Mode::Stopped:
-        return QStringLiteral("stopped");
-    case Mode::Playing:
-        return QStringLiteral("playing");
-    case Mode::Exited:
-        return QStringLiteral("exited");
+        case Mode::NotOpen:
+            return QStringLiteral("not open");
+        case Mode::Stopped:
+            return QStringLiteral("stopped");
+        case Mode::Playing:
+            return QStringLiteral("playing");
+        case Mode::Exited:
+            return QStringLiteral("exited");
     }
     return {};
 }
 
-void MediaDevice::setTranspose(int semitones)
-{
-    if (!keySupported())
-        return;
+void MediaDevice::setTranspose(int semitones) {
+    if (!keySupported()) return;
     m_transpose = std::clamp(semitones, -12, 12);
     keyOrTempoChanged();
 }
 
-void MediaDevice::setTempoPercent(int percent)
-{
-    if (!tempoSupported())
-        return;
+void MediaDevice::setTempoPercent(int percent) {
+    if (!tempoSupported()) return;
     m_tempoPercent = std::clamp(percent, 50, 200);
     keyOrTempoChanged();
 }
 
-void MediaDevice::resetKeyAndTempo()
-{
+void MediaDevice::resetKeyAndTempo() {
     m_transpose = 0;
     m_tempoPercent = 100;
     keyOrTempoChanged();
 }
 
-void MediaDevice::endPlay(int code)
-{
-    if (!m_playOpen)
-        return;
+void MediaDevice::endPlay(int code) {
+    if (!m_playOpen) return;
     m_playOpen = false;
     // Posted, so that a Done handler which itself sends Stop and Close never runs inside the
     // command that caused it.
     QMetaObject::invokeMethod(
         this,
         [this, code] {
-            if (mode() != Mode::Exited)
-                emit done(code);
+            if (mode() != Mode::Exited) emit done(code);
         },
         Qt::QueuedConnection);
 }

@@ -27,10 +27,10 @@ public:
     static constexpr int kNotifyFailure = 8;     // the file could not be opened or played
 
     enum class Mode {
-        NotOpen,   // no file open (start, after Close)
-        Stopped,   // a file is open and not playing (after Open, Stop or the end of a play)
-        Playing,   // between Play and Done
-        Exited,    // after Exit: every command is ignored, no more events
+        NotOpen,  // no file open (start, after Close)
+        Stopped,  // a file is open and not playing (after Open, Stop or the end of a play)
+        Playing,  // between Play and Done
+        Exited,   // after Exit: every command is ignored, no more events
     };
 
     explicit MediaDevice(QObject* parent = nullptr) : QObject(parent) {}

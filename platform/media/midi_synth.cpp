@@ -10,10 +10,10 @@
 
 #include <fluidsynth.h>
 
-#include "platform/media/null_audio_output.h"
-#include "platform/media/sound_font_finder.h"
 #include "platform/media/audio_output.h"
+#include "platform/media/null_audio_output.h"
 #include "platform/media/rendered_tick_log.h"
+#include "platform/media/sound_font_finder.h"
 #include "platform/media/sound_library_log.h"
 
 namespace melodrix::media {
@@ -83,14 +83,12 @@ struct MidiSynth::Impl {
     bool render(float* interleaved, int frames);
     bool isDrumChannel(int channel) const;
     int playEvent(fluid_midi_event_t* event);
-    static int playEventThunk(void* data, fluid_midi_event_t* event)
-    {
+    static int playEventThunk(void* data, fluid_midi_event_t* event) {
         return static_cast<Impl*>(data)->playEvent(event);
     }
 };
 
-void MidiSynth::Impl::load()
-{
+void MidiSynth::Impl::load() {
     const auto started = std::chrono::steady_clock::now();
     const auto fonts = findSoundFonts();
     settings = new_fluid_settings();
@@ -107,41 +105,33 @@ void MidiSynth::Impl::load()
             }
         }
     }
-    loadSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (soundFont.empty())
-        problem = missingSoundFontMessage();
+    loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (soundFont.empty()) problem = missingSoundFontMessage();
 
-    const bool nullOnly = !synth || options.output == Output::Null ||
-                          std::getenv("MELODRIX_NULL_AUDIO") != nullptr;
-    output = openAudioOutput(nullOnly, kSampleRate, options.pace,
-                             [this](float* interleaved, int frames) {
-                                 return render(interleaved, frames);
-                             });
+    const bool nullOnly =
+        !synth || options.output == Output::Null || std::getenv("MELODRIX_NULL_AUDIO") != nullptr;
+    output = openAudioOutput(
+        nullOnly, kSampleRate, options.pace,
+        [this](float* interleaved, int frames) { return render(interleaved, frames); });
     outputName = output->name();
     {
         // Under the song lock, so that a song started meanwhile is either begun here or sees
         // `ready` and begins itself.
         std::lock_guard lock(mutex);
-        if (songWanted && !player)
-            beginSongLocked();
+        if (songWanted && !player) beginSongLocked();
         ready = true;
     }
-    {
-        std::lock_guard lock(readyMutex);
-    }
+    { std::lock_guard lock(readyMutex); }
     readyCondition.notify_all();
     output->wake();
 }
 
-void MidiSynth::Impl::beginSongLocked()
-{
+void MidiSynth::Impl::beginSongLocked() {
     inTail = false;
     tailFrames = 0;
     renderedTick = 0;
     firstRender.reset();
-    for (auto& channel : soundingKey)
-        channel.fill(kNotSounding);
+    for (auto& channel : soundingKey) channel.fill(kNotSounding);
     {
         std::lock_guard lock(logMutex);
         tickLog.clear();
@@ -157,33 +147,27 @@ void MidiSynth::Impl::beginSongLocked()
     }
     fluid_player_set_playback_callback(player, &Impl::playEventThunk, this);
     fluid_player_set_tempo(player, FLUID_PLAYER_TEMPO_INTERNAL, tempoPercent / 100.0);
-    if (fluid_player_play(player) != FLUID_OK)
-        endSongLocked(SongEndReason::Refused);
+    if (fluid_player_play(player) != FLUID_OK) endSongLocked(SongEndReason::Refused);
 }
 
-void MidiSynth::Impl::endSongLocked(std::optional<SongEndReason> reason)
-{
+void MidiSynth::Impl::endSongLocked(std::optional<SongEndReason> reason) {
     if (player) {
         // fluid_player_stop only pauses; the player is deleted so that nothing of it survives.
         fluid_player_stop(player);
         delete_fluid_player(player);
         player = nullptr;
     }
-    if (synth)
-        fluid_synth_all_sounds_off(synth, -1);
+    if (synth) fluid_synth_all_sounds_off(synth, -1);
     songWanted = false;
     songFile.clear();
     songFile.shrink_to_fit();
     SongEnd callback = std::move(onEnd);
     onEnd = nullptr;
-    if (reason && callback)
-        callback(*reason);
+    if (reason && callback) callback(*reason);
 }
 
-bool MidiSynth::Impl::isDrumChannel(int channel) const
-{
-    if (channel == kDrumChannel)
-        return true;
+bool MidiSynth::Impl::isDrumChannel(int channel) const {
+    if (channel == kDrumChannel) return true;
     int font = 0;
     int bank = 0;
     int preset = 0;
@@ -193,16 +177,14 @@ bool MidiSynth::Impl::isDrumChannel(int channel) const
 
 // The player's events pass here on the rendering thread (with `mutex` held): notes are moved to
 // the singer's key; everything else goes to the synthesizer unchanged.
-int MidiSynth::Impl::playEvent(fluid_midi_event_t* event)
-{
+int MidiSynth::Impl::playEvent(fluid_midi_event_t* event) {
     const int type = fluid_midi_event_get_type(event);
     const int channel = fluid_midi_event_get_channel(event);
-    if ((type != kMidiNoteOn && type != kMidiNoteOff && type != kMidiKeyPressure) ||
-        channel < 0 || channel >= 16)
+    if ((type != kMidiNoteOn && type != kMidiNoteOff && type != kMidiKeyPressure) || channel < 0 ||
+        channel >= 16)
         return fluid_synth_handle_midi_event(synth, event);
     const int key = fluid_midi_event_get_key(event);
-    if (key < 0 || key > 127)
-        return fluid_synth_handle_midi_event(synth, event);
+    if (key < 0 || key > 127) return fluid_synth_handle_midi_event(synth, event);
     int& sounding = soundingKey[static_cast<std::size_t>(channel)][static_cast<std::size_t>(key)];
     int played = key;
     if (type == kMidiNoteOn && fluid_midi_event_get_velocity(event) > 0) {
@@ -213,12 +195,10 @@ int MidiSynth::Impl::playEvent(fluid_midi_event_t* event)
         }
         sounding = played;
     } else if (type == kMidiKeyPressure) {
-        if (sounding == kNotSounding)
-            return FLUID_OK;
+        if (sounding == kNotSounding) return FLUID_OK;
         played = sounding;
     } else {  // a release, also written as a note-on with velocity 0
-        if (sounding == kNotSounding)
-            return FLUID_OK;
+        if (sounding == kNotSounding) return FLUID_OK;
         played = sounding;
         sounding = kNotSounding;
     }
@@ -228,13 +208,10 @@ int MidiSynth::Impl::playEvent(fluid_midi_event_t* event)
     return result;
 }
 
-void MidiSynth::Impl::afterStepLocked(int frames)
-{
+void MidiSynth::Impl::afterStepLocked(int frames) {
     const std::int64_t frameEnd = renderedFrames.load(std::memory_order_relaxed);
-    if (!player)
-        return;
-    if (!firstRender)
-        firstRender = std::chrono::steady_clock::now();
+    if (!player) return;
+    if (!firstRender) firstRender = std::chrono::steady_clock::now();
     const int current = std::max(0, fluid_player_get_current_tick(player));
     const int status = fluid_player_get_status(player);
     renderedTick = std::max(renderedTick,
@@ -242,13 +219,12 @@ void MidiSynth::Impl::afterStepLocked(int frames)
 
     // The song ends for the program at its last event plus a short release tail, not when the
     // library's player gives up waiting for voices (its grace period is seconds long).
-    if (!inTail && (static_cast<std::uint32_t>(current) >= lastTick ||
-                    status == FLUID_PLAYER_DONE)) {
+    if (!inTail &&
+        (static_cast<std::uint32_t>(current) >= lastTick || status == FLUID_PLAYER_DONE)) {
         inTail = true;
         // A player that finished without moving at all could not read the file.
         tailNatural = current > 0 || lastTick == 0;
-        if (tailNatural)
-            renderedTick = lastTick;
+        if (tailNatural) renderedTick = lastTick;
     } else if (inTail) {
         tailFrames += static_cast<std::uint64_t>(frames);
         const auto tailLimit =
@@ -260,11 +236,9 @@ void MidiSynth::Impl::afterStepLocked(int frames)
     tickLog.record(frameEnd, renderedTick);
 }
 
-bool MidiSynth::Impl::render(float* interleaved, int frames)
-{
+bool MidiSynth::Impl::render(float* interleaved, int frames) {
     std::lock_guard lock(mutex);
-    if (!player)
-        return false;
+    if (!player) return false;
     // Rendered to the end of the request even when the song ends inside it: the output counts
     // the whole request as rendered.
     for (int done = 0; done < frames; done += kStepFrames) {
@@ -274,38 +248,32 @@ bool MidiSynth::Impl::render(float* interleaved, int frames)
         renderedFrames.fetch_add(step, std::memory_order_relaxed);
         afterStepLocked(step);
     }
-    if (options.rendered)
-        options.rendered(interleaved, frames);
+    if (options.rendered) options.rendered(interleaved, frames);
     return true;
 }
 
 MidiSynth::MidiSynth() : MidiSynth(Options{}) {}
 
-MidiSynth::MidiSynth(Options options) : d(std::make_unique<Impl>())
-{
+MidiSynth::MidiSynth(Options options) : d(std::make_unique<Impl>()) {
     routeSoundLibraryLogs();
     d->options = options;
     d->loader = std::thread([impl = d.get()] { impl->load(); });
 }
 
-MidiSynth::~MidiSynth()
-{
+MidiSynth::~MidiSynth() {
     d->loader.join();
     d->output.reset();
     {
         std::lock_guard lock(d->mutex);
         d->endSongLocked(std::nullopt);
     }
-    if (d->synth)
-        delete_fluid_synth(d->synth);
-    if (d->settings)
-        delete_fluid_settings(d->settings);
+    if (d->synth) delete_fluid_synth(d->synth);
+    if (d->settings) delete_fluid_settings(d->settings);
 }
 
 bool MidiSynth::isReady() const { return d->ready; }
 
-bool MidiSynth::waitUntilReady(std::chrono::milliseconds limit) const
-{
+bool MidiSynth::waitUntilReady(std::chrono::milliseconds limit) const {
     std::unique_lock lock(d->readyMutex);
     return d->readyCondition.wait_for(lock, limit, [this] { return d->ready.load(); });
 }
@@ -316,8 +284,7 @@ std::string MidiSynth::outputName() const { return isReady() ? d->outputName : s
 std::string MidiSynth::problem() const { return isReady() ? d->problem : std::string(); }
 
 void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t lastTick,
-                          SongEnd onEnd)
-{
+                          SongEnd onEnd) {
     {
         std::lock_guard lock(d->mutex);
         d->endSongLocked(SongEndReason::Superseded);
@@ -330,8 +297,7 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
             std::lock_guard logLock(d->logMutex);
             d->tickLog.clear();
         }
-        if (!d->ready)
-            return;  // the loader starts it when the SoundFont is in
+        if (!d->ready) return;  // the loader starts it when the SoundFont is in
         d->beginSongLocked();
     }
     // Outside the song lock: the output takes its own lock, which its rendering holds while it
@@ -339,41 +305,34 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
     d->output->wake();
 }
 
-void MidiSynth::stopSong()
-{
+void MidiSynth::stopSong() {
     {
         std::lock_guard lock(d->mutex);
         d->endSongLocked(std::nullopt);
     }
-    if (d->ready)
-        d->output->silence();
+    if (d->ready) d->output->silence();
 }
 
-std::uint32_t MidiSynth::songTick() const
-{
-    if (!d->ready)
-        return 0;
+std::uint32_t MidiSynth::songTick() const {
+    if (!d->ready) return 0;
     const std::int64_t heard = d->output->heardFrames();
     std::lock_guard lock(d->logMutex);
     return d->tickLog.tickAt(heard);
 }
 
-void MidiSynth::setTranspose(int semitones)
-{
+void MidiSynth::setTranspose(int semitones) {
     std::lock_guard lock(d->mutex);
     d->transpose = std::clamp(semitones, -12, 12);
 }
 
-void MidiSynth::setTempoPercent(int percent)
-{
+void MidiSynth::setTempoPercent(int percent) {
     std::lock_guard lock(d->mutex);
     d->tempoPercent = std::clamp(percent, 50, 200);
     if (d->player)
         fluid_player_set_tempo(d->player, FLUID_PLAYER_TEMPO_INTERNAL, d->tempoPercent / 100.0);
 }
 
-std::optional<std::chrono::steady_clock::time_point> MidiSynth::songFirstRender() const
-{
+std::optional<std::chrono::steady_clock::time_point> MidiSynth::songFirstRender() const {
     std::lock_guard lock(d->mutex);
     return d->firstRender;
 }

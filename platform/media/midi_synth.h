@@ -23,7 +23,7 @@ public:
         // The sound server or card when one answers, else the null output (audio_output.h).
         // The environment variable MELODRIX_NULL_AUDIO (any value) forces the null output.
         Automatic,
-        Null,       // always the null output (tests, benchmarks, servers)
+        Null,  // always the null output (tests, benchmarks, servers)
     };
     struct Options {
         Output output = Output::Automatic;

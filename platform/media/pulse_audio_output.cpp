@@ -46,8 +46,7 @@ struct PulseAudioOutput::Impl {
     static void onWrite(pa_stream* stream, std::size_t bytes, void* data);
 };
 
-PulseAudioOutput::Impl::~Impl()
-{
+PulseAudioOutput::Impl::~Impl() {
     if (loop) {
         pa_threaded_mainloop_lock(loop);
         // No callback may run into a half-destroyed output (a disconnect reports a state).
@@ -69,59 +68,46 @@ PulseAudioOutput::Impl::~Impl()
     fallback.reset();
 }
 
-void PulseAudioOutput::Impl::onContextState(pa_context* context, void* data)
-{
+void PulseAudioOutput::Impl::onContextState(pa_context* context, void* data) {
     auto* self = static_cast<Impl*>(data);
     const auto state = pa_context_get_state(context);
-    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-        self->fail();
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) self->fail();
     pa_threaded_mainloop_signal(self->loop, 0);
 }
 
-void PulseAudioOutput::Impl::onStreamState(pa_stream* stream, void* data)
-{
+void PulseAudioOutput::Impl::onStreamState(pa_stream* stream, void* data) {
     auto* self = static_cast<Impl*>(data);
     const auto state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        self->fail();
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->fail();
     pa_threaded_mainloop_signal(self->loop, 0);
 }
 
-void PulseAudioOutput::Impl::onWrite(pa_stream*, std::size_t bytes, void* data)
-{
+void PulseAudioOutput::Impl::onWrite(pa_stream*, std::size_t bytes, void* data) {
     auto* self = static_cast<Impl*>(data);
     // A corked stream asks for data too; it gets none, so that a song starts on an empty buffer.
-    if (!self->corked && !self->fill(bytes))
-        self->cork();
+    if (!self->corked && !self->fill(bytes)) self->cork();
 }
 
 // Called with the loop's lock held (from a callback of the loop or under an explicit lock).
-void PulseAudioOutput::Impl::fail()
-{
+void PulseAudioOutput::Impl::fail() {
     // Once connected, a lost server must not leave a song hanging: the null output takes over
     // the pulling at real-time pace. Before that, open() reports the failure instead.
-    if (failed.exchange(true) || !stream)
-        return;
+    if (failed.exchange(true) || !stream) return;
     fallback = std::make_unique<NullAudioOutput>(rate, 1.0, [this](float* buffer, int frames) {
-        if (!render(buffer, frames))
-            return false;
+        if (!render(buffer, frames)) return false;
         rendered += frames;
         return true;
     });
     fallback->wake();
 }
 
-bool PulseAudioOutput::Impl::connect()
-{
+bool PulseAudioOutput::Impl::connect() {
     loop = pa_threaded_mainloop_new();
-    if (!loop)
-        return false;
+    if (!loop) return false;
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Melodrix");
-    if (!context)
-        return false;
+    if (!context) return false;
     pa_context_set_state_callback(context, &Impl::onContextState, this);
-    if (pa_threaded_mainloop_start(loop) < 0)
-        return false;
+    if (pa_threaded_mainloop_start(loop) < 0) return false;
     pa_threaded_mainloop_lock(loop);
     bool ok = pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
     while (ok && pa_context_get_state(context) != PA_CONTEXT_READY) {
@@ -166,14 +152,12 @@ bool PulseAudioOutput::Impl::connect()
     return ok;
 }
 
-bool PulseAudioOutput::Impl::fill(std::size_t bytes)
-{
+bool PulseAudioOutput::Impl::fill(std::size_t bytes) {
     constexpr std::size_t kFrameBytes = 2 * sizeof(float);
     while (bytes >= kFrameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;
-        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
-            return true;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data) return true;
         const auto frames = static_cast<int>(std::min(size, bytes) / kFrameBytes);
         if (frames == 0) {
             pa_stream_cancel_write(stream);
@@ -194,22 +178,18 @@ bool PulseAudioOutput::Impl::fill(std::size_t bytes)
     return idleFrames < framesOfMs(kIdleBeforeCorkMs);
 }
 
-void PulseAudioOutput::Impl::cork()
-{
-    if (corked)
-        return;
+void PulseAudioOutput::Impl::cork() {
+    if (corked) return;
     corked = true;
     pa_operation_unref(pa_stream_cork(stream, 1, nullptr, nullptr));
     pa_operation_unref(pa_stream_flush(stream, nullptr, nullptr));
 }
 
-std::unique_ptr<PulseAudioOutput> PulseAudioOutput::open(double sampleRate, Render render)
-{
+std::unique_ptr<PulseAudioOutput> PulseAudioOutput::open(double sampleRate, Render render) {
     auto impl = std::make_unique<Impl>();
     impl->rate = sampleRate;
     impl->render = std::move(render);
-    if (!impl->connect())
-        return nullptr;
+    if (!impl->connect()) return nullptr;
     return std::unique_ptr<PulseAudioOutput>(new PulseAudioOutput(std::move(impl)));
 }
 
@@ -217,8 +197,7 @@ PulseAudioOutput::PulseAudioOutput(std::unique_ptr<Impl> impl) : d(std::move(imp
 
 PulseAudioOutput::~PulseAudioOutput() = default;
 
-void PulseAudioOutput::wake()
-{
+void PulseAudioOutput::wake() {
     pa_threaded_mainloop_lock(d->loop);
     if (d->fallback) {
         d->fallback->wake();
@@ -238,16 +217,13 @@ void PulseAudioOutput::wake()
     pa_threaded_mainloop_unlock(d->loop);
 }
 
-void PulseAudioOutput::silence()
-{
+void PulseAudioOutput::silence() {
     pa_threaded_mainloop_lock(d->loop);
-    if (!d->fallback)
-        d->cork();
+    if (!d->fallback) d->cork();
     pa_threaded_mainloop_unlock(d->loop);
 }
 
-std::int64_t PulseAudioOutput::heardFrames() const
-{
+std::int64_t PulseAudioOutput::heardFrames() const {
     pa_threaded_mainloop_lock(d->loop);
     std::int64_t unheard = 0;
     if (!d->fallback) {

@@ -4,18 +4,15 @@
 
 namespace melodrix::media {
 
-RenderedTickLog::RenderedTickLog(std::size_t capacity) : m_entries(std::max<std::size_t>(capacity, 1))
-{
-}
+RenderedTickLog::RenderedTickLog(std::size_t capacity)
+    : m_entries(std::max<std::size_t>(capacity, 1)) {}
 
-void RenderedTickLog::clear()
-{
+void RenderedTickLog::clear() {
     m_first = 0;
     m_count = 0;
 }
 
-void RenderedTickLog::record(std::int64_t frameEnd, std::uint32_t tick)
-{
+void RenderedTickLog::record(std::int64_t frameEnd, std::uint32_t tick) {
     if (m_count == m_entries.size()) {
         m_first = (m_first + 1) % m_entries.size();
         --m_count;
@@ -24,8 +21,7 @@ void RenderedTickLog::record(std::int64_t frameEnd, std::uint32_t tick)
     ++m_count;
 }
 
-std::uint32_t RenderedTickLog::tickAt(std::int64_t frame) const
-{
+std::uint32_t RenderedTickLog::tickAt(std::int64_t frame) const {
     // Binary search for the first entry beyond `frame`; the one before it is the answer.
     std::size_t low = 0;
     std::size_t high = m_count;

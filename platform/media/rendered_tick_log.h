@@ -28,7 +28,9 @@ private:
         std::int64_t frameEnd = 0;
         std::uint32_t tick = 0;
     };
-    const Entry& at(std::size_t index) const { return m_entries[(m_first + index) % m_entries.size()]; }
+    const Entry& at(std::size_t index) const {
+        return m_entries[(m_first + index) % m_entries.size()];
+    }
 
     std::vector<Entry> m_entries;
     std::size_t m_first = 0;

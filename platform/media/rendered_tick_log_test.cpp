@@ -5,8 +5,7 @@
 namespace melodrix::media {
 namespace {
 
-TEST(RenderedTickLogTest, TheTickHeardIsTheLastOneWhoseSoundHasPassed)
-{
+TEST(RenderedTickLogTest, TheTickHeardIsTheLastOneWhoseSoundHasPassed) {
     RenderedTickLog log(8);
     EXPECT_EQ(log.tickAt(1000), 0u) << "nothing rendered";
     // The song starts after 1000 frames of other sound; each step of 64 frames moves it on.
@@ -18,8 +17,7 @@ TEST(RenderedTickLogTest, TheTickHeardIsTheLastOneWhoseSoundHasPassed)
     } cases[] = {
         {0, 0}, {1063, 0}, {1064, 10}, {1127, 10}, {1128, 20}, {1320, 50}, {99999, 50},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(log.tickAt(c.heard), c.tick) << "heard " << c.heard;
+    for (const auto& c : cases) EXPECT_EQ(log.tickAt(c.heard), c.tick) << "heard " << c.heard;
 
     // Past its capacity the oldest entries go; a frame older than all kept ones is not guessed.
     for (std::int64_t step = 6; step <= 12; ++step)

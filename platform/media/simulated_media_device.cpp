@@ -12,12 +12,9 @@ namespace melodrix::media {
 
 SimulatedMediaDevice::SimulatedMediaDevice(QObject* parent) : MediaDevice(parent) {}
 
-void SimulatedMediaDevice::open()
-{
-    if (m_mode == Mode::Exited)
-        return;
-    if (m_mode == Mode::Playing)
-        endPlay(kNotifySuperseded);
+void SimulatedMediaDevice::open() {
+    if (m_mode == Mode::Exited) return;
+    if (m_mode == Mode::Playing) endPlay(kNotifySuperseded);
     m_mode = Mode::NotOpen;
     m_log << QStringLiteral("Open");
     m_tempo.reset();
@@ -38,10 +35,8 @@ void SimulatedMediaDevice::open()
     resetKeyAndTempo();
 }
 
-void SimulatedMediaDevice::play()
-{
-    if (m_mode == Mode::Exited || m_mode == Mode::Playing)
-        return;
+void SimulatedMediaDevice::play() {
+    if (m_mode == Mode::Exited || m_mode == Mode::Playing) return;
     m_log << QStringLiteral("Play");
     beginPlay();
     if (m_mode == Mode::NotOpen || m_openFailed) {
@@ -55,72 +50,58 @@ void SimulatedMediaDevice::play()
     m_nextUpdateMs = m_interval;
 }
 
-void SimulatedMediaDevice::stop()
-{
-    if (m_mode == Mode::Exited)
-        return;
+void SimulatedMediaDevice::stop() {
+    if (m_mode == Mode::Exited) return;
     m_log << QStringLiteral("Stop");
-    if (m_mode != Mode::Playing)
-        return;
+    if (m_mode != Mode::Playing) return;
     m_heldPosition = positionAt(m_songMs);
     m_mode = Mode::Stopped;
     endPlay(kNotifyAborted);
 }
 
-void SimulatedMediaDevice::close()
-{
-    if (m_mode == Mode::Exited)
-        return;
-    if (m_mode == Mode::Playing)
-        stop();
+void SimulatedMediaDevice::close() {
+    if (m_mode == Mode::Exited) return;
+    if (m_mode == Mode::Playing) stop();
     m_log << QStringLiteral("Close");
     m_tempo.reset();
     m_heldPosition = 0;
     m_mode = Mode::NotOpen;
 }
 
-void SimulatedMediaDevice::exit()
-{
-    if (m_mode == Mode::Exited)
-        return;
+void SimulatedMediaDevice::exit() {
+    if (m_mode == Mode::Exited) return;
     close();
     m_log << QStringLiteral("Exit");
     m_mode = Mode::Exited;
 }
 
-void SimulatedMediaDevice::setUpdateInterval(int milliseconds)
-{
+void SimulatedMediaDevice::setUpdateInterval(int milliseconds) {
     m_interval = std::clamp(milliseconds, 0, 65535);
     m_log << QStringLiteral("Interval %1").arg(m_interval);
     // Like a timer started now: the next update comes one interval later.
     m_nextUpdateMs = m_playedMs + m_interval;
 }
 
-qint64 SimulatedMediaDevice::lengthMs() const
-{
-    if (m_tempo)
-        return static_cast<qint64>(std::ceil(m_tempo->lengthSeconds() * 1000.0));
+qint64 SimulatedMediaDevice::lengthMs() const {
+    if (m_tempo) return static_cast<qint64>(std::ceil(m_tempo->lengthSeconds() * 1000.0));
     return m_sampledLengthMs;
 }
 
-qint32 SimulatedMediaDevice::positionAt(double songMs) const
-{
+qint32 SimulatedMediaDevice::positionAt(double songMs) const {
     const double clamped = std::min(songMs, static_cast<double>(lengthMs()));
     if (m_tempo) {
-        const double tick = std::min<double>(m_tempo->tickAtSeconds(clamped / 1000.0),
-                                             m_tempo->lastTick());
+        const double tick =
+            std::min<double>(m_tempo->tickAtSeconds(clamped / 1000.0), m_tempo->lastTick());
         return m_tempo->sixteenthOfTick(tick);
     }
     return static_cast<qint32>(clamped);
 }
 
-qint32 SimulatedMediaDevice::position() const
-{
+qint32 SimulatedMediaDevice::position() const {
     return m_mode == Mode::Playing ? positionAt(m_songMs) : m_heldPosition;
 }
 
-void SimulatedMediaDevice::advance(int milliseconds)
-{
+void SimulatedMediaDevice::advance(int milliseconds) {
     const qint64 target = m_playedMs + std::max(0, milliseconds);
     while (m_mode == Mode::Playing) {
         // Read at every step: a status update handler may change the tempo.
@@ -138,16 +119,14 @@ void SimulatedMediaDevice::advance(int milliseconds)
         const qint64 stepTo = updateDue ? m_nextUpdateMs : target;
         m_songMs += (stepTo - m_playedMs) * factor;
         m_playedMs = stepTo;
-        if (!updateDue)
-            break;
+        if (!updateDue) break;
         m_nextUpdateMs += m_interval;
         emit statusUpdate();
     }
     deliverPosted();
 }
 
-void SimulatedMediaDevice::deliverPosted()
-{
+void SimulatedMediaDevice::deliverPosted() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 

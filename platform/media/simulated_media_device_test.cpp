@@ -15,8 +15,7 @@ namespace {
 
 class SimulatedMediaDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         mediaTestApp();
         // 120 bpm for two quarters (1 s), then 60 bpm for two more (2 s): 3 s in all.
         const auto bytes =
@@ -30,8 +29,7 @@ protected:
     QString m_song;
 };
 
-TEST_F(SimulatedMediaDeviceTest, StepsThroughASongWithATempoChange)
-{
+TEST_F(SimulatedMediaDeviceTest, StepsThroughASongWithATempoChange) {
     SimulatedMediaDevice device;
     std::vector<std::pair<qint64, qint32>> seen;  // (ms, position) at every update
     QObject::connect(&device, &MediaDevice::statusUpdate,
@@ -41,15 +39,14 @@ TEST_F(SimulatedMediaDeviceTest, StepsThroughASongWithATempoChange)
     device.command(QStringLiteral("Open"));
     device.command(QStringLiteral("Play"));
     device.setUpdateInterval(10);
-    for (int i = 0; i < 400 && done.isEmpty(); ++i)
-        device.advance(10);
+    for (int i = 0; i < 400 && done.isEmpty(); ++i) device.advance(10);
 
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.first().first().toInt(), MediaDevice::kNotifySuccessful);
     ASSERT_EQ(seen.size(), 299u) << "an update every 10 ms up to the end at 3000 ms";
     // (ms, sixteenth): 8 sixteenths a second before the change at 1 s, 4 a second after it.
-    const std::pair<qint64, qint32> expected[] = {
-        {120, 0}, {130, 1}, {990, 7}, {1000, 8}, {1240, 8}, {1250, 9}, {2990, 15}};
+    const std::pair<qint64, qint32> expected[] = {{120, 0},  {130, 1},  {990, 7},  {1000, 8},
+                                                  {1240, 8}, {1250, 9}, {2990, 15}};
     for (const auto& [ms, position] : expected) {
         const auto it = std::find_if(seen.begin(), seen.end(),
                                      [ms = ms](const auto& s) { return s.first == ms; });
@@ -57,12 +54,10 @@ TEST_F(SimulatedMediaDeviceTest, StepsThroughASongWithATempoChange)
         EXPECT_EQ(it->second, position) << "at " << ms << " ms";
     }
     EXPECT_EQ(device.position(), 16);
-    EXPECT_EQ(device.commandLog(),
-              QStringList({"Open", "Play", "Interval 10"}));
+    EXPECT_EQ(device.commandLog(), QStringList({"Open", "Play", "Interval 10"}));
 }
 
-TEST_F(SimulatedMediaDeviceTest, TheSingersTempoMovesThePositionInTheSongsOwnSixteenths)
-{
+TEST_F(SimulatedMediaDeviceTest, TheSingersTempoMovesThePositionInTheSongsOwnSixteenths) {
     SimulatedMediaDevice device;
     QSignalSpy done(&device, &MediaDevice::done);
     device.setFileName(m_song);
@@ -86,13 +81,11 @@ TEST_F(SimulatedMediaDeviceTest, TheSingersTempoMovesThePositionInTheSongsOwnSix
     EXPECT_EQ(device.tempoPercent(), 100) << "a new song at its own tempo";
 }
 
-TEST_F(SimulatedMediaDeviceTest, StopIntervalZeroAndFailure)
-{
+TEST_F(SimulatedMediaDeviceTest, StopIntervalZeroAndFailure) {
     SimulatedMediaDevice device;
     int updates = 0;
     QObject::connect(&device, &MediaDevice::statusUpdate, [&] {
-        if (++updates == 5)
-            device.setUpdateInterval(0);
+        if (++updates == 5) device.setUpdateInterval(0);
     });
     QSignalSpy done(&device, &MediaDevice::done);
     device.setFileName(m_song);

@@ -19,8 +19,8 @@ struct SoundFontChoice {
 // the `sounds/sf2` and `sounds/sf3` data folders under `dataDirs` (default /usr/local/share and
 // /usr/share). The environment variable MELODRIX_SOUNDFONT, when set, replaces the search: its
 // file is the one candidate (an empty value means "no SoundFont", which tests use).
-std::vector<SoundFontChoice> findSoundFonts(
-    const std::vector<std::filesystem::path>& dataDirs = {"/usr/local/share", "/usr/share"});
+std::vector<SoundFontChoice> findSoundFonts(const std::vector<std::filesystem::path>& dataDirs = {
+                                                "/usr/local/share", "/usr/share"});
 
 // The one message shown when no SoundFont is found: Russian, names the package to install.
 std::string missingSoundFontMessage();

@@ -12,14 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void touch(const fs::path& path)
-{
+void touch(const fs::path& path) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "RIFF";
 }
 
-TEST(SoundFontFinderTest, BestFirstInEveryDataFolder)
-{
+TEST(SoundFontFinderTest, BestFirstInEveryDataFolder) {
     unsetenv("MELODRIX_SOUNDFONT");
     TestFolder local;
     TestFolder system;

@@ -13,8 +13,7 @@ Q_LOGGING_CATEGORY(soundLog, "melodrix.sound", QtInfoMsg)
 
 namespace {
 
-void fluidMessage(int level, const char* message, void*)
-{
+void fluidMessage(int level, const char* message, void*) {
     if (level <= FLUID_ERR)
         qCDebug(soundLog, "FluidSynth error: %s", message);
     else
@@ -22,10 +21,8 @@ void fluidMessage(int level, const char* message, void*)
 }
 
 // libasound's handler is variadic C; it prints to stderr unless replaced.
-void alsaMessage(const char* file, int line, const char* function, int, const char* format, ...)
-{
-    if (!soundLog().isDebugEnabled())
-        return;
+void alsaMessage(const char* file, int line, const char* function, int, const char* format, ...) {
+    if (!soundLog().isDebugEnabled()) return;
     char text[512];
     va_list args;
     va_start(args, format);
@@ -36,8 +33,7 @@ void alsaMessage(const char* file, int line, const char* function, int, const ch
 
 }  // namespace
 
-void routeSoundLibraryLogs()
-{
+void routeSoundLibraryLogs() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})

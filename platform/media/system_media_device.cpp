@@ -24,8 +24,7 @@ constexpr qint64 kMaxMidiFileBytes = 64 * 1024 * 1024;
 // should play is given up as a failure, so that a stuck decoder never leaves the song hanging.
 constexpr int kStallTicks = 10;
 
-bool startsWithMidiHeader(const QString& path)
-{
+bool startsWithMidiHeader(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("MThd");
 }
@@ -33,12 +32,10 @@ bool startsWithMidiHeader(const QString& path)
 }  // namespace
 
 SystemMediaDevice::SystemMediaDevice(MidiSynth& synth, QObject* parent)
-    : MediaDevice(parent), m_synth(synth)
-{
+    : MediaDevice(parent), m_synth(synth) {
     m_updateTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_updateTimer, &QTimer::timeout, this, [this] {
-        if (m_mode == Mode::Playing)
-            emit statusUpdate();
+        if (m_mode == Mode::Playing) emit statusUpdate();
     });
     // The synthesizer loads its SoundFont on its own thread; its verdict is picked up here.
     m_problemTimer.setInterval(100);
@@ -53,21 +50,16 @@ SystemMediaDevice::SystemMediaDevice(MidiSynth& synth, QObject* parent)
         const qint64 now = m_sampled->position();
         m_stallTicks = now == m_stallPosition ? m_stallTicks + 1 : 0;
         m_stallPosition = now;
-        if (m_stallTicks >= kStallTicks)
-            onSampledFailed();
+        if (m_stallTicks >= kStallTicks) onSampledFailed();
     });
 }
 
-SystemMediaDevice::~SystemMediaDevice()
-{
-    if (m_kind == Kind::Midi && m_mode == Mode::Playing)
-        m_synth.stopSong();
+SystemMediaDevice::~SystemMediaDevice() {
+    if (m_kind == Kind::Midi && m_mode == Mode::Playing) m_synth.stopSong();
 }
 
-void SystemMediaDevice::checkSynthProblem()
-{
-    if (!m_synth.isReady())
-        return;
+void SystemMediaDevice::checkSynthProblem() {
+    if (!m_synth.isReady()) return;
     m_problemTimer.stop();
     const auto text = m_synth.problem();
     if (!text.empty()) {
@@ -76,19 +68,14 @@ void SystemMediaDevice::checkSynthProblem()
     }
 }
 
-void SystemMediaDevice::setFileName(const QString& path)
-{
-    if (m_mode != Mode::Exited)
-        m_fileName = path;
+void SystemMediaDevice::setFileName(const QString& path) {
+    if (m_mode != Mode::Exited) m_fileName = path;
 }
 
-void SystemMediaDevice::open()
-{
-    if (m_mode == Mode::Exited)
-        return;
+void SystemMediaDevice::open() {
+    if (m_mode == Mode::Exited) return;
     if (m_mode == Mode::Playing) {
-        if (m_kind == Kind::Midi)
-            m_synth.stopSong();
+        if (m_kind == Kind::Midi) m_synth.stopSong();
         endPlay(kNotifySuperseded);
     }
     close();
@@ -110,8 +97,7 @@ void SystemMediaDevice::open()
     resetKeyAndTempo();
 }
 
-void SystemMediaDevice::keyOrTempoChanged()
-{
+void SystemMediaDevice::keyOrTempoChanged() {
     // Only the playing song is the synthesizer's; the values of an open song wait for Play.
     if (m_kind == Kind::Midi && m_mode == Mode::Playing) {
         m_synth.setTranspose(transpose());
@@ -119,8 +105,7 @@ void SystemMediaDevice::keyOrTempoChanged()
     }
 }
 
-void SystemMediaDevice::openMidi()
-{
+void SystemMediaDevice::openMidi() {
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileBytes) {
         m_openFailed = true;
@@ -135,10 +120,8 @@ void SystemMediaDevice::openMidi()
     }
 }
 
-void SystemMediaDevice::ensureSampledPlayer()
-{
-    if (m_sampled)
-        return;
+void SystemMediaDevice::ensureSampledPlayer() {
+    if (m_sampled) return;
     m_sampled = new QMediaPlayer(this);
     // Qt Multimedia only plays to the end with an audio output attached, even without a device.
     m_sampledOutput = new QAudioOutput(this);
@@ -157,13 +140,11 @@ void SystemMediaDevice::ensureSampledPlayer()
             });
     connect(m_sampled, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString&) {
-                if (error != QMediaPlayer::NoError)
-                    onSampledFailed();
+                if (error != QMediaPlayer::NoError) onSampledFailed();
             });
 }
 
-void SystemMediaDevice::openSampled()
-{
+void SystemMediaDevice::openSampled() {
     const QFileInfo info(m_fileName);
     if (!info.isFile() || info.size() == 0) {
         m_openFailed = true;
@@ -174,10 +155,8 @@ void SystemMediaDevice::openSampled()
     m_sampled->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-void SystemMediaDevice::onSampledFailed()
-{
-    if (m_kind != Kind::Sampled)
-        return;
+void SystemMediaDevice::onSampledFailed() {
+    if (m_kind != Kind::Sampled) return;
     m_sampledFailed = true;
     if (m_mode == Mode::Playing) {
         m_sampled->stop();
@@ -187,14 +166,11 @@ void SystemMediaDevice::onSampledFailed()
     }
 }
 
-void SystemMediaDevice::play()
-{
-    if (m_mode == Mode::Exited || m_mode == Mode::Playing)
-        return;
+void SystemMediaDevice::play() {
+    if (m_mode == Mode::Exited || m_mode == Mode::Playing) return;
     beginPlay();
     ++m_playSerial;
-    if (m_mode == Mode::NotOpen || m_openFailed ||
-        (m_kind == Kind::Sampled && m_sampledFailed)) {
+    if (m_mode == Mode::NotOpen || m_openFailed || (m_kind == Kind::Sampled && m_sampledFailed)) {
         endPlay(kNotifyFailure);
         return;
     }
@@ -210,13 +186,13 @@ void SystemMediaDevice::play()
         m_synth.startSong(
             m_midiFile, m_tempo->lastTick(), [self, serial](MidiSynth::SongEndReason reason) {
                 const int code = reason == MidiSynth::SongEndReason::Natural ? kNotifySuccessful
-                    : reason == MidiSynth::SongEndReason::Superseded       ? kNotifySuperseded
-                                                                            : kNotifyFailure;
+                                 : reason == MidiSynth::SongEndReason::Superseded
+                                     ? kNotifySuperseded
+                                     : kNotifyFailure;
                 QMetaObject::invokeMethod(
                     self.data(),
                     [self, serial, code] {
-                        if (self)
-                            self->onMidiEnded(serial, code);
+                        if (self) self->onMidiEnded(serial, code);
                     },
                     Qt::QueuedConnection);
             });
@@ -227,26 +203,20 @@ void SystemMediaDevice::play()
         m_stallPosition = -1;
         m_stallTimer.start();
     }
-    if (m_interval > 0)
-        m_updateTimer.start(m_interval);
+    if (m_interval > 0) m_updateTimer.start(m_interval);
 }
 
-void SystemMediaDevice::onMidiEnded(std::uint64_t serial, int notifyCode)
-{
-    if (serial != m_playSerial || m_mode != Mode::Playing || m_kind != Kind::Midi)
-        return;
-    m_heldPosition = notifyCode == kNotifySuccessful
-        ? m_tempo->sixteenthOfTick(m_tempo->lastTick())
-        : position();
+void SystemMediaDevice::onMidiEnded(std::uint64_t serial, int notifyCode) {
+    if (serial != m_playSerial || m_mode != Mode::Playing || m_kind != Kind::Midi) return;
+    m_heldPosition = notifyCode == kNotifySuccessful ? m_tempo->sixteenthOfTick(m_tempo->lastTick())
+                                                     : position();
     m_mode = Mode::Stopped;
     m_updateTimer.stop();
     endPlay(notifyCode);
 }
 
-void SystemMediaDevice::stop()
-{
-    if (m_mode != Mode::Playing)
-        return;
+void SystemMediaDevice::stop() {
+    if (m_mode != Mode::Playing) return;
     m_heldPosition = position();
     if (m_kind == Kind::Midi)
         m_synth.stopSong();
@@ -257,10 +227,8 @@ void SystemMediaDevice::stop()
     endPlay(kNotifyAborted);
 }
 
-void SystemMediaDevice::close()
-{
-    if (m_mode == Mode::Exited)
-        return;
+void SystemMediaDevice::close() {
+    if (m_mode == Mode::Exited) return;
     stop();
     if (m_sampled && m_kind == Kind::Sampled) {
         m_sampled->stop();
@@ -274,18 +242,15 @@ void SystemMediaDevice::close()
     m_mode = Mode::NotOpen;
 }
 
-void SystemMediaDevice::exit()
-{
-    if (m_mode == Mode::Exited)
-        return;
+void SystemMediaDevice::exit() {
+    if (m_mode == Mode::Exited) return;
     close();
     m_updateTimer.stop();
     m_problemTimer.stop();
     m_mode = Mode::Exited;
 }
 
-void SystemMediaDevice::setUpdateInterval(int milliseconds)
-{
+void SystemMediaDevice::setUpdateInterval(int milliseconds) {
     m_interval = std::clamp(milliseconds, 0, 65535);
     if (m_interval == 0)
         m_updateTimer.stop();
@@ -293,10 +258,8 @@ void SystemMediaDevice::setUpdateInterval(int milliseconds)
         m_updateTimer.start(m_interval);
 }
 
-qint32 SystemMediaDevice::livePosition() const
-{
-    if (m_kind == Kind::Midi && m_tempo)
-        return m_tempo->sixteenthOfTick(m_synth.songTick());
+qint32 SystemMediaDevice::livePosition() const {
+    if (m_kind == Kind::Midi && m_tempo) return m_tempo->sixteenthOfTick(m_synth.songTick());
     if (m_kind == Kind::Sampled && m_sampled) {
         const qint64 ms = m_sampled->position();
         return static_cast<qint32>(std::clamp<qint64>(ms, 0, std::numeric_limits<qint32>::max()));
@@ -304,10 +267,8 @@ qint32 SystemMediaDevice::livePosition() const
     return 0;
 }
 
-qint32 SystemMediaDevice::position() const
-{
-    if (m_mode != Mode::Playing)
-        return m_heldPosition;
+qint32 SystemMediaDevice::position() const {
+    if (m_mode != Mode::Playing) return m_heldPosition;
     // Never behind what was already reported (the sampled back end may jitter back a little).
     m_heldPosition = std::max(m_heldPosition, livePosition());
     return m_heldPosition;

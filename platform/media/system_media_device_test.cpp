@@ -7,9 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/media/midi_synth.h"
 #include "tests/support/media_test_app.h"
 #include "tests/support/midi_song_builder.h"
-#include "platform/media/midi_synth.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::media {
@@ -17,16 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
 
 // About 1.7 s: two quarters at 120 bpm, then two at 180 bpm, with notes all along.
-std::vector<std::uint8_t> shortSong()
-{
+std::vector<std::uint8_t> shortSong() {
     MidiSongBuilder song(480);
     song.tempo(0, 120).tempo(960, 180).program(0, 0);
     for (std::uint32_t tick = 0; tick < 1920; tick += 240)
@@ -35,35 +33,30 @@ std::vector<std::uint8_t> shortSong()
 }
 
 // Shared synthesizers: one unpaced (songs end in a blink), one at real time (positions).
-MidiSynth& fastSynth()
-{
+MidiSynth& fastSynth() {
     static MidiSynth synth({MidiSynth::Output::Null, 0.0});
     return synth;
 }
-MidiSynth& realTimeSynth()
-{
+MidiSynth& realTimeSynth() {
     static MidiSynth synth({MidiSynth::Output::Null, 1.0});
     return synth;
 }
 
 class SystemMediaDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         mediaTestApp();
         m_song = (m_folder.path() / "song.mid").string();
         writeFile(m_song, shortSong());
     }
 
     // Opens and plays `path`; returns the Done code, or -1 when none came in 10 s.
-    static int playToDone(SystemMediaDevice& device, const QString& path)
-    {
+    static int playToDone(SystemMediaDevice& device, const QString& path) {
         QSignalSpy done(&device, &MediaDevice::done);
         device.setFileName(path);
         device.command(QStringLiteral("Open"));
         device.command(QStringLiteral("Play"));
-        if (!done.wait(10000))
-            return -1;
+        if (!done.wait(10000)) return -1;
         QTest::qWait(20);  // a second Done would arrive here
         EXPECT_EQ(done.count(), 1) << path.toStdString();
         return done.first().first().toInt();
@@ -73,8 +66,7 @@ protected:
     std::string m_song;
 };
 
-TEST_F(SystemMediaDeviceTest, DoneCodesForEndStopAndFailure)
-{
+TEST_F(SystemMediaDeviceTest, DoneCodesForEndStopAndFailure) {
     SystemMediaDevice device(fastSynth());
     EXPECT_EQ(playToDone(device, QString::fromStdString(m_song)), 1);
     EXPECT_EQ(device.position(), 16) << "the last event, 1920 ticks, is sixteenth 16";
@@ -123,8 +115,7 @@ TEST_F(SystemMediaDeviceTest, DoneCodesForEndStopAndFailure)
     EXPECT_EQ(failed.first().first().toInt(), MediaDevice::kNotifyFailure);
 }
 
-TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays)
-{
+TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays) {
     auto good = shortSong();
     auto truncated = good;
     truncated.resize(good.size() / 2);
@@ -147,8 +138,7 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays)
     SystemMediaDevice device(fastSynth());
     for (const auto& c : cases) {
         const auto path = m_folder.path() / c.name;
-        if (std::string(c.name) != "missing.mid")
-            writeFile(path, c.bytes);
+        if (std::string(c.name) != "missing.mid") writeFile(path, c.bytes);
         const int code = playToDone(device, QString::fromStdString(path.string()));
         if (c.failOnly)
             EXPECT_EQ(code, MediaDevice::kNotifyFailure) << c.name;
@@ -160,8 +150,7 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays)
     }
 }
 
-TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero)
-{
+TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero) {
     SystemMediaDevice device(realTimeSynth());
     std::vector<qint32> positions;
     QObject::connect(&device, &MediaDevice::statusUpdate,
@@ -187,8 +176,7 @@ TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero)
     positions.clear();
     done.clear();
     QObject::connect(&device, &MediaDevice::statusUpdate, [&] {
-        if (device.position() >= 4)
-            device.setUpdateInterval(0);
+        if (device.position() >= 4) device.setUpdateInterval(0);
     });
     device.open();
     device.play();
@@ -201,14 +189,12 @@ TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero)
 
 // Plays `song` to its end on a synthesizer of its own (so that no reverb of another song is left
 // in it) at the given key and tempo; returns the left channel as rendered.
-std::vector<float> renderSong(const std::filesystem::path& path, const std::vector<std::uint8_t>& song,
-                              int key, int tempo)
-{
+std::vector<float> renderSong(const std::filesystem::path& path,
+                              const std::vector<std::uint8_t>& song, int key, int tempo) {
     writeFile(path, song);
     std::vector<float> left;
     MidiSynth synth({MidiSynth::Output::Null, 0.0, [&left](const float* sound, int frames) {
-                         for (int i = 0; i < frames; ++i)
-                             left.push_back(sound[2 * i]);
+                         for (int i = 0; i < frames; ++i) left.push_back(sound[2 * i]);
                      }});
     SystemMediaDevice device(synth);
     QSignalSpy done(&device, &MediaDevice::done);
@@ -222,8 +208,7 @@ std::vector<float> renderSong(const std::filesystem::path& path, const std::vect
 }
 
 // The fundamental of a steady tone, in hertz, by autocorrelation over 60..1000 Hz.
-double pitchOf(const std::vector<float>& sound, std::size_t from, std::size_t length)
-{
+double pitchOf(const std::vector<float>& sound, std::size_t from, std::size_t length) {
     const double rate = MidiSynth::kSampleRate;
     double best = -1;
     int bestLag = 0;
@@ -239,10 +224,10 @@ double pitchOf(const std::vector<float>& sound, std::size_t from, std::size_t le
     return rate / bestLag;
 }
 
-TEST_F(SystemMediaDeviceTest, KeyMovesTheNotesButNotTheDrumsAndTempoTheTime)
-{
+TEST_F(SystemMediaDeviceTest, KeyMovesTheNotesButNotTheDrumsAndTempoTheTime) {
     // One long A (flute, nearly a sine) for 2 s at 120 bpm.
-    const auto tone = MidiSongBuilder(480).tempo(0, 120).program(0, 73).note(0, 1900, 57).endAt(1920).bytes();
+    const auto tone =
+        MidiSongBuilder(480).tempo(0, 120).program(0, 73).note(0, 1900, 57).endAt(1920).bytes();
     const auto normal = renderSong(m_folder.path() / "tone.mid", tone, 0, 100);
     const auto higher = renderSong(m_folder.path() / "tone.mid", tone, 3, 100);
     const std::size_t from = MidiSynth::kSampleRate / 2;
@@ -261,13 +246,17 @@ TEST_F(SystemMediaDeviceTest, KeyMovesTheNotesButNotTheDrumsAndTempoTheTime)
     EXPECT_LT(fasterSeconds, 1.33 + 0.6) << "the release tail is at most 0.5 s";
 
     // Drums (channel 10) sound the same in any key.
-    const auto drums = MidiSongBuilder(480).tempo(0, 120).note(0, 120, 38, 9).note(480, 120, 42, 9).endAt(960).bytes();
+    const auto drums = MidiSongBuilder(480)
+                           .tempo(0, 120)
+                           .note(0, 120, 38, 9)
+                           .note(480, 120, 42, 9)
+                           .endAt(960)
+                           .bytes();
     EXPECT_EQ(renderSong(m_folder.path() / "drums.mid", drums, 0, 100),
               renderSong(m_folder.path() / "drums.mid", drums, 7, 100));
 }
 
-TEST_F(SystemMediaDeviceTest, WaveAndMp3PlayToTheirEnd)
-{
+TEST_F(SystemMediaDeviceTest, WaveAndMp3PlayToTheirEnd) {
     SystemMediaDevice device(fastSynth());
     for (const char* name : {"tone.wav", "tone.mp3"}) {
         const QString path = QStringLiteral(MEDIA_FIXTURES "/") + QLatin1String(name);
@@ -277,8 +266,7 @@ TEST_F(SystemMediaDeviceTest, WaveAndMp3PlayToTheirEnd)
     EXPECT_EQ(playToDone(device, QString::fromStdString(m_song)), 1) << "MIDI after sampled";
 }
 
-TEST_F(SystemMediaDeviceTest, WithoutSoundFontSongsRunOnTheClockAndSayWhy)
-{
+TEST_F(SystemMediaDeviceTest, WithoutSoundFontSongsRunOnTheClockAndSayWhy) {
     qputenv("MELODRIX_SOUNDFONT", "");
     MidiSynth silent({MidiSynth::Output::Null, 0.0});
     silent.waitUntilReady(10s);  // the search runs on the loading thread

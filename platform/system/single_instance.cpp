@@ -14,7 +14,8 @@
 
 namespace melodrix::platform {
 
-std::string dataFolderClaimKey(const std::string& program, const std::filesystem::path& dataFolder) {
+std::string dataFolderClaimKey(const std::string& program,
+                               const std::filesystem::path& dataFolder) {
     std::error_code ec;
     auto real = std::filesystem::weakly_canonical(std::filesystem::absolute(dataFolder, ec), ec);
     if (ec) real = std::filesystem::absolute(dataFolder, ec).lexically_normal();
@@ -81,7 +82,8 @@ bool readAll(int fd, std::string& out, std::size_t limit, int timeoutMs) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& key) : m_name(key + "-" + std::to_string(getuid())) {
+SingleInstance::SingleInstance(const std::string& key)
+    : m_name(key + "-" + std::to_string(getuid())) {
     // Non-blocking, so that taking a message never waits for a connection that is not there.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;

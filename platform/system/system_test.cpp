@@ -161,7 +161,8 @@ TEST(SingleInstance, BrokenMessagesAreRefusedAndTheChannelGoesOn) {
         if (pid == 0) {
             std::size_t sent = 0;
             while (sent < c.bytes.size()) {
-                const ssize_t n = send(fd, c.bytes.data() + sent, c.bytes.size() - sent, MSG_NOSIGNAL);
+                const ssize_t n =
+                    send(fd, c.bytes.data() + sent, c.bytes.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }
@@ -225,18 +226,21 @@ TEST(SingleInstance, TheClaimGoesByTheRealDataFolder) {
     std::filesystem::create_directories(share / "sub");
     std::filesystem::create_directory_symlink(share, dir.path() / "link");
     const auto key = dataFolderClaimKey("p", share);
-    for (const auto& spelling : {dir.path() / "share/", dir.path() / "." / "share", share / "sub" / "..",
-                                 dir.path() / "link", dir.path() / "share" / "." / ""}) {
+    for (const auto& spelling :
+         {dir.path() / "share/", dir.path() / "." / "share", share / "sub" / "..",
+          dir.path() / "link", dir.path() / "share" / "." / ""}) {
         EXPECT_EQ(dataFolderClaimKey("p", spelling), key) << spelling;
     }
     EXPECT_NE(dataFolderClaimKey("p", share / "sub"), key);
     EXPECT_NE(dataFolderClaimKey("q", share), key);
     // Not made yet (first run): spellings still agree.
-    EXPECT_EQ(dataFolderClaimKey("p", dir.path() / "new" / "."), dataFolderClaimKey("p", dir.path() / "new/"));
+    EXPECT_EQ(dataFolderClaimKey("p", dir.path() / "new" / "."),
+              dataFolderClaimKey("p", dir.path() / "new/"));
 
     SingleInstance first(dataFolderClaimKey("melodrix-test3-" + std::to_string(getpid()), share));
     ASSERT_TRUE(first.isFirst());
-    SingleInstance second(dataFolderClaimKey("melodrix-test3-" + std::to_string(getpid()), dir.path() / "." / "share/"));
+    SingleInstance second(dataFolderClaimKey("melodrix-test3-" + std::to_string(getpid()),
+                                             dir.path() / "." / "share/"));
     EXPECT_FALSE(second.isFirst());
 }
 

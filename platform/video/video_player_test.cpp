@@ -14,8 +14,7 @@
 namespace melodrix::video {
 namespace {
 
-QGuiApplication& app()
-{
+QGuiApplication& app() {
     static int argc = 1;
     static char name[] = "video_player_test";
     static char* argv[] = {name, nullptr};
@@ -23,10 +22,11 @@ QGuiApplication& app()
     return instance;
 }
 
-QString fixture(const char* name) { return QStringLiteral(VIDEO_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name) {
+    return QStringLiteral(VIDEO_FIXTURES "/") + QLatin1String(name);
+}
 
-TEST(SystemVideoPlayerTest, DeliversFramesAndStartsOverAtTheEnd)
-{
+TEST(SystemVideoPlayerTest, DeliversFramesAndStartsOverAtTheEnd) {
     app();
     SystemVideoPlayer player;
     QSignalSpy frames(&player, &VideoPlayer::frameReady);
@@ -47,8 +47,7 @@ TEST(SystemVideoPlayerTest, DeliversFramesAndStartsOverAtTheEnd)
     player.stop();
 }
 
-TEST(SystemVideoPlayerTest, ClipsThatCannotBeShownAreReported)
-{
+TEST(SystemVideoPlayerTest, ClipsThatCannotBeShownAreReported) {
     app();
     TestFolder folder;
     const auto garbage = folder.path() / "garbage.mpg";
@@ -75,8 +74,7 @@ TEST(SystemVideoPlayerTest, ClipsThatCannotBeShownAreReported)
     player.stop();
 }
 
-TEST(SimulatedVideoPlayerTest, FramesEndOfClipClickAndLayout)
-{
+TEST(SimulatedVideoPlayerTest, FramesEndOfClipClickAndLayout) {
     app();
     SimulatedVideoPlayer player;
     QSignalSpy frames(&player, &VideoPlayer::frameReady);
@@ -90,8 +88,7 @@ TEST(SimulatedVideoPlayerTest, FramesEndOfClipClickAndLayout)
     player.advance(100);
     EXPECT_TRUE(frames.isEmpty()) << "nothing before Play";
     player.play();
-    for (int i = 0; i < 25; ++i)
-        player.advance(100);
+    for (int i = 0; i < 25; ++i) player.advance(100);
     EXPECT_EQ(rewound.count(), 2);
     EXPECT_EQ(player.clipPositionMs(), 500);
     EXPECT_EQ(frames.count(), 26);

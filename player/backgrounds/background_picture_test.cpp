@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/qt_test_app.h"
 #include "player/backgrounds/slide_show_rules.h"
+#include "tests/support/qt_test_app.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::backgrounds {

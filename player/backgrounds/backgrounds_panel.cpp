@@ -6,12 +6,12 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include "player/backgrounds/background_layer.h"
 #include "platform/grid/folder_lists.h"
+#include "player/backgrounds/background_layer.h"
 #include "player/backgrounds/lyric_screen_layer.h"
+#include "player/backgrounds/slide_show_rules.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
-#include "player/backgrounds/slide_show_rules.h"
 #include "player/window/slot_guard.h"
 
 namespace melodrix::backgrounds {
@@ -35,8 +35,7 @@ BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedSta
       m_state(state),
       m_save(std::move(save)),
       m_player(window.wMP()),
-      m_picture(QString::fromStdString(state.backgroundPicturePath()),
-                m_random) {
+      m_picture(QString::fromStdString(state.backgroundPicturePath()), m_random) {
     m_tmrImg.setObjectName(QStringLiteral("tmrImg"));
     m_tmrImg.setInterval(slideTimerIntervalMs(panel().ComboTimer->currentIndex()));
 
@@ -44,7 +43,8 @@ BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedSta
     p.cmdClipImg.onClick(window::guarded([this] { cmdClipImg_Click(); }));
     connect(p.File2, &grid::FileList::Click, this, window::guarded([this] { File2_Click(); }));
     connect(p.File3, &grid::FileList::Click, this, window::guarded([this] { File3_Click(); }));
-    connect(p.ComboTimer, &QComboBox::currentIndexChanged, this, window::guarded([this] { ComboTimer_Click(); }));
+    connect(p.ComboTimer, &QComboBox::currentIndexChanged, this,
+            window::guarded([this] { ComboTimer_Click(); }));
     connect(&m_tmrImg, &QTimer::timeout, this, window::guarded([this] { tmrImg_Timer(); }));
 
     // The clip's frames go under the text layer while it is on screen.
@@ -52,35 +52,30 @@ BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedSta
             window::guarded([this](const QImage& frame) { showFrame(frame); }));
     connect(&m_player, &video::VideoPlayer::layoutChanged, this,
             window::guarded([this] { showFrame(m_player.currentFrame()); }));
-    connect(&m_player, &video::VideoPlayer::failed, this, window::guarded([this](const QString& message) {
-        // Not modal: the song goes on over the picture.
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
-                                    QMessageBox::Ok, &m_window);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }));
+    connect(&m_player, &video::VideoPlayer::failed, this,
+            window::guarded([this](const QString& message) {
+                // Not modal: the song goes on over the picture.
+                auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"),
+                                            message, QMessageBox::Ok, &m_window);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->open();
+            }));
 
     window.hooks().prepareBackground = [this](QSize clientSize) { prepareBackground(clientSize); };
 }
 
 BackgroundsPanel::~BackgroundsPanel() = default;
 
-window::SettingsPanel& BackgroundsPanel::panel() const {
-    return m_window.panel();
-}
+window::SettingsPanel& BackgroundsPanel::panel() const { return m_window.panel(); }
 
-void BackgroundsPanel::setLayer(BackgroundLayer* layer) {
-    m_layer = layer;
-}
+void BackgroundsPanel::setLayer(BackgroundLayer* layer) { m_layer = layer; }
 
 void BackgroundsPanel::showOn(playback::LyricScreenWidget& screen) {
     m_ownLayer = std::make_unique<LyricScreenLayer>(screen);
     m_layer = m_ownLayer.get();
 }
 
-bool BackgroundsPanel::videoOnScreen() const {
-    return m_player.isVisible() && m_player.top() == 0;
-}
+bool BackgroundsPanel::videoOnScreen() const { return m_player.isVisible() && m_player.top() == 0; }
 
 void BackgroundsPanel::showFrame(const QImage& frame) {
     if (m_layer != nullptr) {
@@ -88,9 +83,7 @@ void BackgroundsPanel::showFrame(const QImage& frame) {
     }
 }
 
-void BackgroundsPanel::saveSettings() {
-    window::saveSettings(m_state, m_save);
-}
+void BackgroundsPanel::saveSettings() { window::saveSettings(m_state, m_save); }
 
 void BackgroundsPanel::cmdClipImg_Click() {
     window::SettingsPanel& p = panel();
@@ -195,9 +188,7 @@ void BackgroundsPanel::prepareBackground(QSize clientSize) {
     }
 }
 
-bool BackgroundsPanel::videoClipMode() const {
-    return panel().cmdClipImg.value();
-}
+bool BackgroundsPanel::videoClipMode() const { return panel().cmdClipImg.value(); }
 
 void BackgroundsPanel::setSlideTimer(bool enabled) {
     if (enabled) {

@@ -12,10 +12,10 @@
 #include <QSize>
 #include <QTimer>
 
-#include "player/backgrounds/background_picture.h"
 #include "platform/system/program_random.h"
-#include "player/window/shared_state.h"
 #include "platform/video/video_player.h"
+#include "player/backgrounds/background_picture.h"
+#include "player/window/shared_state.h"
 
 namespace melodrix::window {
 class MainWindow;

@@ -15,10 +15,10 @@
 namespace melodrix::backgrounds {
 namespace {
 
-using window::PictureState;
 using testing::BackgroundsFixture;
 using testing::pictureOfColour;
 using testing::whichPicture;
+using window::PictureState;
 namespace fs = std::filesystem;
 
 bool sameFile(const QString& a, const QString& b) {

@@ -17,27 +17,25 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "player/backgrounds/backgrounds_panel.h"
-#include "player/window/user_data_folder.h"
-#include "player/lyrics/karaoke_extractor.h"
-#include "player/playback/ui/karaoke_screen.h"
-#include "player/window/main_window.h"
 #include "platform/media/midi_synth.h"
-#include "player/playback/ui/playback_control.h"
-#include "player/settings/record_file.h"
-#include "player/window/settings_panel.h"
 #include "platform/media/system_media_device.h"
 #include "platform/video/system_video_player.h"
+#include "player/backgrounds/backgrounds_panel.h"
 #include "player/disc/disc_image.h"
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/playback_control.h"
+#include "player/settings/record_file.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "player/window/user_data_folder.h"
 
 using namespace melodrix;
 namespace fs = std::filesystem;
 
 namespace {
 
-QImage screenNow() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+QImage screenNow() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
 // Close enough for the same picture seen through two scalings.
 bool sameColour(QColor a, QColor b) {

@@ -1,6 +1,7 @@
 // The arithmetic of the backgrounds, free of windows: which picture the slide show draws, how the
 // picture state moves on a timer tick (the page turn that takes a ready picture is the karaoke
-// screen's), which clip follows which, and how the period selector sets the timer. The backgrounds panel applies these rules to its controls.
+// screen's), which clip follows which, and how the period selector sets the timer. The backgrounds
+// panel applies these rules to its controls.
 #pragma once
 
 #include "player/window/shared_state.h"

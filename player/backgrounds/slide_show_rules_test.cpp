@@ -31,13 +31,13 @@ TEST(PickPicture, RoundsHalvesToEvenAndStaysInTheList) {
         {0.0f, 1, 0},
         {0.99f, 1, 0},
         {0.25f, 2, 0},
-        {0.5f, 2, 0},     // 0.5 → the even neighbour 0
+        {0.5f, 2, 0},  // 0.5 → the even neighbour 0
         {0.51f, 2, 1},
-        {0.25f, 3, 0},    // 0.5 → 0
-        {0.75f, 3, 2},    // 1.5 → 2
+        {0.25f, 3, 0},  // 0.5 → 0
+        {0.75f, 3, 2},  // 1.5 → 2
         {0.7f, 3, 1},
-        {0.625f, 5, 2},   // 2.5 → 2
-        {0.875f, 5, 4},   // 3.5 → 4
+        {0.625f, 5, 2},  // 2.5 → 2
+        {0.875f, 5, 4},  // 3.5 → 4
     }};
     for (const Case& c : cases) {
         EXPECT_EQ(pickPictureIndex(c.r, c.count), c.k) << c.r << " of " << c.count;

@@ -29,9 +29,9 @@ std::vector<std::uint8_t> DiscImage::readPart(std::string_view part, std::int64_
     const auto size = static_cast<std::int64_t>(m_size);
     if (start < 1 || length < 0 || start - 1 > size || length > size - (start - 1)) {
         throw FileError(m_path, "the song record places its " + std::string(part) +
-                                    " part outside the disc image (start " +
-                                    std::to_string(start) + ", length " + std::to_string(length) +
-                                    ", image " + std::to_string(size) + " bytes)");
+                                    " part outside the disc image (start " + std::to_string(start) +
+                                    ", length " + std::to_string(length) + ", image " +
+                                    std::to_string(size) + " bytes)");
     }
     // The look-ahead byte lies behind the part; at the image's end nothing is read for it.
     const bool lookAheadInside = withLookAhead && start - 1 + length < size;

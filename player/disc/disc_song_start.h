@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "player/disc/disc_image.h"
-#include "player/lyrics/disc_song_lyrics.h"
 #include "player/disc/song_extraction.h"
 #include "player/disc/song_record.h"
+#include "player/lyrics/disc_song_lyrics.h"
 #include "player/settings/translation_table.h"
 
 namespace melodrix::disc {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "player/settings/cp1251.h"
 #include "player/disc/lyric_escape.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/record_file.h"
 
 namespace melodrix::disc {
@@ -30,8 +30,7 @@ std::string safeFileName(std::string_view name) {
     for (auto& c : safe) {
         const auto u = static_cast<unsigned char>(c);
         // 0x98 is undefined in cp1251 and reads as a C1 control character.
-        if (u < 0x20 || u == 0x7F || u == 0x98 || std::strchr("/\\:*?\"<>|", c) != nullptr)
-            c = '_';
+        if (u < 0x20 || u == 0x7F || u == 0x98 || std::strchr("/\\:*?\"<>|", c) != nullptr) c = '_';
     }
     return safe;
 }
@@ -48,7 +47,8 @@ namespace {
 // a hidden file); no name at all without a song.
 std::string songTextFileName(const std::optional<SongRecord>& song) {
     if (!song) return {};
-    return safeFileName((song->title.empty() ? std::to_string(song->number) : song->title) + ".txt");
+    return safeFileName((song->title.empty() ? std::to_string(song->number) : song->title) +
+                        ".txt");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ std::string allSongsTextFileName(const SongIndexFile& index, int row);
 // Writes `text` as one quoted field ("text" CR LF, cp1251, inner quotation marks unchanged)
 // into userFolder/NewTxt/name, replacing any file there. Does nothing for an empty name and
 // returns the path written (empty when nothing was). Throws FileError.
-std::filesystem::path saveLyricText(const std::filesystem::path& userFolder,
-                                    std::string_view name, std::string_view text);
+std::filesystem::path saveLyricText(const std::filesystem::path& userFolder, std::string_view name,
+                                    std::string_view text);
 // The same for a karaoke file's words, `utf8`: written in cp1251 as above when every character
 // has a cp1251 form, otherwise in UTF-8 behind a byte-order mark, so that nothing is lost.
 std::filesystem::path saveKaraokeLyricText(const std::filesystem::path& userFolder,

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "platform/base/file_error.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_extraction.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
@@ -27,11 +27,15 @@ TEST(LyricPanelText, TranslatesUnescapesAndBreaksLines) {
     s.lyricLength = 8;  // the byte at start + length is shown too
     auto table = TranslationTable::identity();
     DiscImage image(path);
-    EXPECT_EQ(lyricPanelText(image, s, table), "a\r\n\n\xF0" "b\r\n");
+    EXPECT_EQ(lyricPanelText(image, s, table),
+              "a\r\n\n\xF0"
+              "b\r\n");
 
     // A shifted table: every byte shows as the next character, CR still breaks the line.
     for (int k = 0; k < 255; ++k) table.disc[k] = static_cast<std::uint8_t>(k + 2);
-    EXPECT_EQ(lyricPanelText(image, s, table), "b\x0E\n\x0B\xF1" "c\x0E\n");
+    EXPECT_EQ(lyricPanelText(image, s, table),
+              "b\x0E\n\x0B\xF1"
+              "c\x0E\n");
 
     s.lyricLength = 10;  // reaches past the image: refused like the extraction
     EXPECT_THROW(lyricPanelText(image, s, table), FileError);
@@ -136,7 +140,8 @@ TEST(LyricPanelText, AgreesWithTheExtractedLyricFileOnRandomImages) {
         Bytes image(1 + random() % 64);
         // Many escape bytes, CRs and zeros, so every branch of the rules is taken.
         const std::uint8_t pool[] = {0xF0, 0xF0, 0xF0, 13, 10, 0, 'a', 'b', 0x98};
-        for (auto& b : image) b = random() % 3 ? pool[random() % 9] : static_cast<std::uint8_t>(random());
+        for (auto& b : image)
+            b = random() % 3 ? pool[random() % 9] : static_cast<std::uint8_t>(random());
         writeFileAtomically(path, image);
         const DiscImage disc(path);
         SongRecord s;

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/base/file_error.h"
-#include "player/settings/record_file.h"
 #include "platform/system/system_services.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::disc {
 using namespace melodrix::settings;
@@ -37,7 +37,9 @@ std::span<const std::uint8_t> record(const std::vector<std::uint8_t>& bytes, std
                                     kPlayListRecordSize);
 }
 
-std::int64_t entryCount(const std::vector<std::uint8_t>& bytes) { return PlayListCount::of(bytes).entries; }
+std::int64_t entryCount(const std::vector<std::uint8_t>& bytes) {
+    return PlayListCount::of(bytes).entries;
+}
 
 // The count goes out whole: a damaged upper half must not come back.
 void writeCount(std::vector<std::uint8_t>& bytes, std::int64_t entries) {

@@ -36,11 +36,11 @@ struct PlayListCount {
 };
 
 struct PlayListEntry {
-    std::int64_t slot = 0;     // 1-based record number in the file
+    std::int64_t slot = 0;  // 1-based record number in the file
     SongRecord song;
-    std::string listName;      // the 36 bytes as stored; blank: a free slot
+    std::string listName;  // the 36 bytes as stored; blank: a free slot
     std::int16_t entryFlag = 0;
-    std::string stamp;         // the 26 bytes as stored
+    std::string stamp;  // the 26 bytes as stored
 
     static PlayListEntry fromBytes(std::int64_t slot, std::span<const std::uint8_t> bytes);
     std::array<std::uint8_t, kPlayListRecordSize> toBytes() const;

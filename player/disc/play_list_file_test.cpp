@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "player/settings/record_file.h"
 #include "player/disc/song_grid_row.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
@@ -120,7 +120,8 @@ TEST_F(PlayListFileTest, ShortOrDamagedFilesAreReadToTheirEnd) {
 }
 
 // The file as entries: a name per record 2.. ("" a free slot).
-std::vector<std::uint8_t> playListBytes(std::int32_t stored, const std::vector<std::string>& names) {
+std::vector<std::uint8_t> playListBytes(std::int32_t stored,
+                                        const std::vector<std::string>& names) {
     std::vector<std::uint8_t> b(kPlayListRecordSize * (names.size() + 1), 0);
     settings::writeInt32(b, 0, stored);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -129,7 +130,8 @@ std::vector<std::uint8_t> playListBytes(std::int32_t stored, const std::vector<s
         e.listName = names[i];
         e.stamp = std::to_string(i + 1);
         const auto rec = e.toBytes();
-        std::copy(rec.begin(), rec.end(), b.begin() + static_cast<std::ptrdiff_t>((i + 1) * kPlayListRecordSize));
+        std::copy(rec.begin(), rec.end(),
+                  b.begin() + static_cast<std::ptrdiff_t>((i + 1) * kPlayListRecordSize));
     }
     return b;
 }
@@ -146,7 +148,12 @@ TEST_F(PlayListFileTest, ImpossibleCountsAreRepairedFromTheFile) {
         std::int64_t addedSlot;
     } cases[] = {
         {"as written", 3, {"A", "", "B"}, 3, false, 3},
-        {"negative, only the low half sensible", static_cast<std::int32_t>(0xFFFF8000), {"A", "B"}, 2, true, 4},
+        {"negative, only the low half sensible",
+         static_cast<std::int32_t>(0xFFFF8000),
+         {"A", "B"},
+         2,
+         true,
+         4},
         {"upper half set", 0x00010002, {"A", "B"}, 2, true, 4},
         {"beyond the file", 40, {"A"}, 1, true, 3},
         {"entries behind the count", 1, {"A", "B", "", "C", ""}, 4, true, 4},
@@ -174,7 +181,9 @@ TEST_F(PlayListFileTest, ImpossibleCountsAreRepairedFromTheFile) {
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             if (c.names[i].empty()) continue;  // only entries in use must stay
             const auto at = static_cast<std::ptrdiff_t>((i + 1) * kPlayListRecordSize);
-            EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + 320, after.begin() + at)) << i;
+            EXPECT_TRUE(
+                std::equal(before.begin() + at, before.begin() + at + 320, after.begin() + at))
+                << i;
         }
         EXPECT_FALSE(file.count().repaired);  // the add wrote the repaired count
         EXPECT_TRUE(file.remove("new"));
@@ -182,7 +191,8 @@ TEST_F(PlayListFileTest, ImpossibleCountsAreRepairedFromTheFile) {
 }
 
 TEST_F(PlayListFileTest, RepairCountWritesTheRepairOnce) {
-    settings::writeFileAtomically(file.path(), playListBytes(static_cast<std::int32_t>(0xFFFF8000), {"A", "B"}));
+    settings::writeFileAtomically(file.path(),
+                                  playListBytes(static_cast<std::int32_t>(0xFFFF8000), {"A", "B"}));
     const auto first = file.repairCount();
     EXPECT_TRUE(first.repaired);
     EXPECT_EQ(first.entries, 2);

@@ -12,13 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t kHeaderBytes = 22;  // header chunk (14) + track chunk header (8)
+constexpr std::int32_t kHeaderBytes = 22;           // header chunk (14) + track chunk header (8)
 constexpr std::int64_t kMaxTrackLength = 0xFFFFFF;  // the repair writes three bytes
 
 void writeWorkFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw FileError(path, std::string("cannot create: ") + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw FileError(path, "write failed");
 }
@@ -51,7 +52,8 @@ ExtractedSong extractSong(const DiscImage& image, const SongRecord& song, const 
     const bool hasCode = song.codeLength > 0;
     const auto code = hasCode ? image.readPart("code", song.codeStart, song.codeLength, false)
                               : std::vector<std::uint8_t>{};
-    const auto lyric = unescapeLyric(image.readPart("lyric", song.lyricStart, song.lyricLength, true));
+    const auto lyric =
+        unescapeLyric(image.readPart("lyric", song.lyricStart, song.lyricLength, true));
 
     ExtractedSong result;
     result.files = WorkFiles::in(folder);

@@ -32,10 +32,28 @@ TEST(LyricEscape, RunsOfF0KeepHalfOfThemRoundedDown) {
 
 // A minimal MIDI part: header chunk, track chunk header with length field `trackLength`.
 Bytes midiPart(std::uint16_t format, std::uint32_t trackLength, std::size_t total) {
-    Bytes m{'M', 'T', 'h', 'd', 0, 0, 0, 6, static_cast<std::uint8_t>(format >> 8),
-            static_cast<std::uint8_t>(format), 0, 1, 0, 96, 'M', 'T', 'r', 'k',
-            static_cast<std::uint8_t>(trackLength >> 24), static_cast<std::uint8_t>(trackLength >> 16),
-            static_cast<std::uint8_t>(trackLength >> 8), static_cast<std::uint8_t>(trackLength)};
+    Bytes m{'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            static_cast<std::uint8_t>(format >> 8),
+            static_cast<std::uint8_t>(format),
+            0,
+            1,
+            0,
+            96,
+            'M',
+            'T',
+            'r',
+            'k',
+            static_cast<std::uint8_t>(trackLength >> 24),
+            static_cast<std::uint8_t>(trackLength >> 16),
+            static_cast<std::uint8_t>(trackLength >> 8),
+            static_cast<std::uint8_t>(trackLength)};
     while (m.size() < total) m.push_back(static_cast<std::uint8_t>(m.size()));
     return m;
 }
@@ -121,7 +139,8 @@ TEST(TrackLengthRepair, OnlyFormat0AndOnlyWhenItFits) {
     for (const auto& c : cases) {
         auto m = midiPart(c.format, c.stored, 23);
         EXPECT_EQ(repairTrackLength(m, c.length), c.repaired) << c.name;
-        const auto after = static_cast<std::uint32_t>(m[18]) << 24 | m[19] << 16 | m[20] << 8 | m[21];
+        const auto after =
+            static_cast<std::uint32_t>(m[18]) << 24 | m[19] << 16 | m[20] << 8 | m[21];
         EXPECT_EQ(after, c.after) << c.name;
     }
 }

@@ -47,8 +47,7 @@ std::int32_t cellNumber(const std::string& text) {
     if (begin == std::string::npos) return 0;
     std::int64_t value = 0;
     std::from_chars(text.data() + begin, text.data() + text.size(), value);
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

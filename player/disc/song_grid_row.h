@@ -13,8 +13,8 @@
 namespace melodrix::disc {
 
 enum GridColumn : std::size_t {
-    kPositionColumn = 0,     // position in the list, 1 to n
-    kTitleLineColumn = 1,    // "title words-by music-by"
+    kPositionColumn = 0,   // position in the list, 1 to n
+    kTitleLineColumn = 1,  // "title words-by music-by"
     kSongNumberColumn = 2,
     kCodeStartColumn = 3,
     kLyricStartColumn = 4,

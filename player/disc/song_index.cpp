@@ -53,7 +53,8 @@ std::optional<SongRecord> SongIndexFile::song(int row) const {
     if (row < 1) return std::nullopt;
     RecordFile file(m_path, kSongRecordSize);
     if (!std::filesystem::exists(m_path)) throw FileError(m_path, "missing");
-    if (static_cast<std::size_t>(row) + 1 > songExtent(headerCount(file.read(1)), file.length()).last)
+    if (static_cast<std::size_t>(row) + 1 >
+        songExtent(headerCount(file.read(1)), file.length()).last)
         return std::nullopt;
     const auto bytes = file.read(row + 1);
     if (bytes.size() < kSongRecordSize) return std::nullopt;

@@ -23,8 +23,8 @@ struct SongIndex {
     // N, the records of the file including the header: the low 16 bits of the stored count,
     // read as a signed number.
     std::int16_t count = 0;
-    std::string discFolder;          // trimmed, cp1251, with its trailing separator as stored
-    std::vector<SongRecord> songs;   // records 2 to N, as far as the file holds them whole
+    std::string discFolder;         // trimmed, cp1251, with its trailing separator as stored
+    std::vector<SongRecord> songs;  // records 2 to N, as far as the file holds them whole
     // The file has no whole header, or its count cannot be right (below 1, or beyond the records
     // the file holds): `songs` then holds every whole record of the file. The caller says so.
     bool damaged = false;

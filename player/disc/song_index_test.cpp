@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/file_error.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_grid_row.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::disc {
@@ -65,9 +65,9 @@ TEST(SongIndex, CountIsTheLow16BitsReadSignedAndADamagedOneGivesEveryRecord) {
         std::int32_t stored;
         std::size_t songs;
         bool damaged;
-    } cases[] = {{3, 2, false},  {0x10003, 2, false}, {2, 1, false},      {1, 0, false},
-                 {0, 2, true},   {-1, 2, true},       {0x8000, 2, true},  {0x7FFFFFFF, 2, true},
-                 {4, 2, true}};
+    } cases[] = {{3, 2, false},     {0x10003, 2, false},   {2, 1, false},
+                 {1, 0, false},     {0, 2, true},          {-1, 2, true},
+                 {0x8000, 2, true}, {0x7FFFFFFF, 2, true}, {4, 2, true}};
     TestFolder dir;
     const auto path = dir.path() / kSongIndexFileName;
     for (const auto& c : cases) {
@@ -124,8 +124,8 @@ TEST(SongIndexFile, SongOfARowAndDiscFolderWrite) {
 TEST(SongGridRow, AllSongsAndPlayListColumns) {
     const auto s = song(7, "Title", "", "");
     const auto all = allSongsRow(3, s);
-    const GridRow expected{"3", "Title", "7", "2007", "3007", "1007", "0", "77", "-5",
-                           "", "", "", "Title", "", ""};
+    const GridRow expected{"3",  "Title", "7", "2007", "3007",  "1007", "0", "77",
+                           "-5", "",      "",  "",     "Title", "",     ""};
     EXPECT_EQ(all, expected);
     EXPECT_EQ(allSongsRow(1, song(1, "T", "W", "M"))[kTitleLineColumn], "T W M");
     EXPECT_EQ(allSongsRow(1, song(1, "", "", "M"))[kTitleLineColumn], "M");

@@ -32,16 +32,17 @@ struct Writer {
 PlayListFile playLists(const fs::path& folder) { return PlayListFile(folder / kPlayListFileName); }
 
 std::string quotedField(char letter, long i) {
-    return "\"" + std::string(static_cast<std::size_t>(100000 + (i % 2) * 50000), letter) + "\"\r\n";
+    return "\"" + std::string(static_cast<std::size_t>(100000 + (i % 2) * 50000), letter) +
+           "\"\r\n";
 }
 
 const Writer kWriters[] = {
-    {"play-list add and remove",
-     [](const fs::path& folder) { return folder / kPlayListFileName; },
+    {"play-list add and remove", [](const fs::path& folder) { return folder / kPlayListFileName; },
      [](const fs::path& folder) {
          SongRecord song;
          song.title = "Kept";
-         for (int i = 0; i < kKeptEntries; ++i) playLists(folder).append(song, "Keep", "k" + std::to_string(i));
+         for (int i = 0; i < kKeptEntries; ++i)
+             playLists(folder).append(song, "Keep", "k" + std::to_string(i));
      },
      [](const fs::path& folder, long i) {
          if (i % 2 == 0) {
@@ -56,12 +57,15 @@ const Writer kWriters[] = {
          EXPECT_EQ(fs::file_size(file.path()) % kPlayListRecordSize, 0u);
          EXPECT_EQ(file.loadList("Keep").size(), static_cast<std::size_t>(kKeptEntries));
          // A kill between an add and its removal leaves that entry, whole.
-         for (const auto& e : file.loadList("Loop")) EXPECT_EQ(e.stamp.rfind("loop", 0), 0u) << e.stamp;
+         for (const auto& e : file.loadList("Loop"))
+             EXPECT_EQ(e.stamp.rfind("loop", 0), 0u) << e.stamp;
      },
      0},
     {"saved lyric text",
      [](const fs::path& folder) { return folder / kLyricTextFolderName / "Song.txt"; },
-     [](const fs::path& folder) { saveLyricText(folder, "Song.txt", quotedField('a', 0).substr(1, 100000)); },
+     [](const fs::path& folder) {
+         saveLyricText(folder, "Song.txt", quotedField('a', 0).substr(1, 100000));
+     },
      [](const fs::path& folder, long i) {
          const auto field = quotedField(i % 2 ? 'b' : 'a', i);
          saveLyricText(folder, "Song.txt", field.substr(1, field.size() - 4));
@@ -91,7 +95,8 @@ TEST(DiscWriters, AFullDiskKeepsTheOldFileAndSaysWhy) {
         TestFolder dir;
         w.prepare(dir.path());
         const auto before = readWholeFile(w.file(dir.path()));
-        const auto result = faults::writeWithFileSizeLimit(1000, [&] { w.writeOnce(dir.path(), w.changingWrite); });
+        const auto result =
+            faults::writeWithFileSizeLimit(1000, [&] { w.writeOnce(dir.path(), w.changingWrite); });
         EXPECT_TRUE(result.threwFileError) << result.reason;
         EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
         EXPECT_EQ(readWholeFile(w.file(dir.path())), before);

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "player/files/file_copy.h"
 #include "platform/base/file_error.h"
+#include "player/files/file_copy.h"
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
 #include "player/files/file_sequence.h"
 #include "player/files/open_target.h"
 #include "player/files/play_list_folders.h"
-#include "tests/support/test_folder.h"
 #include "player/files/working_copy.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/write_fault.h"
 
 namespace melodrix::files {
@@ -123,12 +123,9 @@ TEST(WorkingCopy, NameFromTheLastFourCharacters) {
         const char* copy;
         bool timeline;
     } cases[] = {
-        {"/m/song.kar", "/u/midiFile.MID", true},
-        {"/m/song.KaR", "/u/midiFile.MID", true},
-        {"/m/song.mid", "/u/midiFile.MID", true},
-        {"/m/song.Wav", "/u/midiFile.WAV", false},
-        {"/m/song.mp3", "/u/midiFile.MP3", false},
-        {"ab", "/u/midiFileAB", false},
+        {"/m/song.kar", "/u/midiFile.MID", true},  {"/m/song.KaR", "/u/midiFile.MID", true},
+        {"/m/song.mid", "/u/midiFile.MID", true},  {"/m/song.Wav", "/u/midiFile.WAV", false},
+        {"/m/song.mp3", "/u/midiFile.MP3", false}, {"ab", "/u/midiFileAB", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(workingCopyPath("/u/", c.source), c.copy) << c.source;
@@ -166,10 +163,13 @@ TEST(PlayListFolders, CopyKilledOrOutOfDiskLeavesAWholeFile) {
     const std::string b(200000, 'b');
     writeFile(home.path() / "songs" / "a.kar", a);
     writeFile(home.path() / "songs" / "b.kar", b);
-    const PlayListTarget target = playListTarget(home.path() / "PlayLists", "", "Party", "song.kar");
+    const PlayListTarget target =
+        playListTarget(home.path() / "PlayLists", "", "Party", "song.kar");
     faults::killWhileWriting(
         10, std::chrono::milliseconds(30),
-        [&](long i) { copyIntoPlayList(home.path() / "songs" / (i % 2 ? "a.kar" : "b.kar"), target); },
+        [&](long i) {
+            copyIntoPlayList(home.path() / "songs" / (i % 2 ? "a.kar" : "b.kar"), target);
+        },
         [&](int) {
             const auto copy = readFile(target.file);
             EXPECT_TRUE(copy == a || copy == b) << copy.size();
@@ -189,9 +189,9 @@ TEST(FilePattern, MatchesWithoutLetterCase) {
         const char* name;
         bool match;
     } cases[] = {
-        {"song.kar", true},   {"SONG.KAR", true},  {"a.Mid", true},    {"x.mp3", true},
-        {"x.wav", true},      {".kar", true},      {"song.karx", false}, {"song.txt", false},
-        {"kar", false},       {"song.kar.bak", false},
+        {"song.kar", true}, {"SONG.KAR", true},      {"a.Mid", true},      {"x.mp3", true},
+        {"x.wav", true},    {".kar", true},          {"song.karx", false}, {"song.txt", false},
+        {"kar", false},     {"song.kar.bak", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(matchesFilePattern(c.name, pattern), c.match) << c.name;
@@ -204,7 +204,7 @@ TEST(FilePattern, MatchesWithoutLetterCase) {
 
 TEST(FilePattern, NamesThatAreNotUtf8AreShownAsCp1251) {
     EXPECT_EQ(shownFileName("song.kar"), "song.kar");
-    EXPECT_EQ(shownFileName("Песня.kar"), "Песня.kar");                  // valid UTF-8 stays
+    EXPECT_EQ(shownFileName("Песня.kar"), "Песня.kar");                 // valid UTF-8 stays
     EXPECT_EQ(shownFileName("\xCF\xE5\xF1\xED\xFF.kar"), "Песня.kar");  // cp1251
     EXPECT_EQ(shownFileName("\xD0\xB8.kar"), "и.kar");  // cp1251 "Рё" is valid UTF-8: kept
 }
@@ -222,10 +222,10 @@ TEST(OpenTarget, OnlyFilesTheBrowserListsArePlayedFromOutside) {
         const char* name;
         OpenTarget expected;
     } cases[] = {
-        {"Song.KAR", OpenTarget::KaraokeFile},     {"tune.mp3", OpenTarget::KaraokeFile},
-        {"link.kar", OpenTarget::KaraokeFile},     {"notes.txt", OpenTarget::OtherType},
-        {".hidden.kar", OpenTarget::OtherType},    {"folder.kar", OpenTarget::Folder},
-        {"missing.kar", OpenTarget::Missing},      {"dangling.kar", OpenTarget::Missing},
+        {"Song.KAR", OpenTarget::KaraokeFile},  {"tune.mp3", OpenTarget::KaraokeFile},
+        {"link.kar", OpenTarget::KaraokeFile},  {"notes.txt", OpenTarget::OtherType},
+        {".hidden.kar", OpenTarget::OtherType}, {"folder.kar", OpenTarget::Folder},
+        {"missing.kar", OpenTarget::Missing},   {"dangling.kar", OpenTarget::Missing},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(classifyOpenTarget(home.path() / c.name), c.expected) << c.name;
@@ -243,11 +243,15 @@ TEST(FileSearch, WalksAfterTheSelectionThenWrapsToItLast) {
     EXPECT_EQ(searchFileList(4, 1, record, [] { return false; }).outcome, SearchOutcome::NotFound);
     EXPECT_EQ(order, (std::vector<int>{2, 3, 0, 1}));
 
-    const SearchResult wrapped = searchFileList(4, 2, [](int i) { return i == 0; }, [] { return false; });
+    const SearchResult wrapped = searchFileList(
+        4, 2, [](int i) { return i == 0; }, [] { return false; });
     EXPECT_EQ(wrapped.outcome, SearchOutcome::Found);
     EXPECT_EQ(wrapped.index, 0);
     // The selected entry itself matches only when nothing else does.
-    EXPECT_EQ(searchFileList(3, 1, [](int i) { return i == 1; }, [] { return false; }).index, 1);
+    EXPECT_EQ(searchFileList(
+                  3, 1, [](int i) { return i == 1; }, [] { return false; })
+                  .index,
+              1);
 }
 
 TEST(FileSearch, PollsEveryFifthEntryAndStopsWhereAborted) {
@@ -265,9 +269,12 @@ TEST(FileSequence, NextFileWrapsOnlyWithEndlessPlay) {
         bool autoPlay, endless;
         std::optional<int> next;
     } cases[] = {
-        {0, 3, false, true, std::nullopt}, {0, 3, true, false, 1},
-        {2, 3, true, false, std::nullopt}, {2, 3, true, true, 0},
-        {0, 1, true, true, 0},             {0, 1, true, false, std::nullopt},
+        {0, 3, false, true, std::nullopt},
+        {0, 3, true, false, 1},
+        {2, 3, true, false, std::nullopt},
+        {2, 3, true, true, 0},
+        {0, 1, true, true, 0},
+        {0, 1, true, false, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nextFileIndex(c.selected, c.count, c.autoPlay, c.endless), c.next)

@@ -8,9 +8,7 @@ namespace melodrix::files {
 
 namespace {
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string toUpper(std::string_view text) {
     std::string out(text);
@@ -21,7 +19,8 @@ std::string toUpper(std::string_view text) {
 }  // namespace
 
 std::string workingCopyExtension(std::string_view sourcePath) {
-    std::string extension = toUpper(sourcePath.substr(sourcePath.size() - std::min<std::size_t>(4, sourcePath.size())));
+    std::string extension =
+        toUpper(sourcePath.substr(sourcePath.size() - std::min<std::size_t>(4, sourcePath.size())));
     return extension == ".KAR" ? std::string(".MID") : extension;
 }
 

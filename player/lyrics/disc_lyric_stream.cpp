@@ -12,7 +12,7 @@ constexpr std::uint8_t kSpace = 32;
 }  // namespace
 
 LyricText buildDiscLyricRows(Bytes lyric, const settings::TranslationTable& table,
-                               LyricRowTable& rows) {
+                             LyricRowTable& rows) {
     rows.clear();
     // The extraction stores one byte beyond the lyric, so the last byte is never a character.
     const std::size_t limit = lyric.size() == 1 ? 1 : lyric.size() - (lyric.empty() ? 0 : 1);

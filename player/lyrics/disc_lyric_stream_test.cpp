@@ -40,9 +40,14 @@ TEST(DiscLyricRows, LineBreaksSpacesAndTheLookAheadByte) {
         {"lone LF joins", "ab\ncd#", {{"abcd", 4}}, "abcd"},
         {"three spaces become two", "a   b#", {{"a  b", 2}}, "a  b"},
         {"two spaces become one", "a  b#", {{"a b", 2}}, "a b"},
-        {"byte 0 is a letter", std::string("a\0b#", 4), {{std::string("a\0b", 3), 3}},
+        {"byte 0 is a letter",
+         std::string("a\0b#", 4),
+         {{std::string("a\0b", 3), 3}},
          std::string("a\0b", 3)},
-        {"first of the longest wins", "abc\r\nxyz\r\nq#", {{"abc", 3}, {"xyz", 6}, {"q", 7}}, "abc"},
+        {"first of the longest wins",
+         "abc\r\nxyz\r\nq#",
+         {{"abc", 3}, {"xyz", 6}, {"q", 7}},
+         "abc"},
         {"trailing CR opens no row", "ab\r#", {{"ab", 2}}, "ab"},
         {"last byte never read", "ab", {{"a", 1}}, "a"},
         {"one byte is read", "a", {{"a", 1}}, "a"},
@@ -85,19 +90,29 @@ TEST(CodeStream, EntriesTimeLettersOneSixteenthEarly) {
         ByteVector code;
         std::vector<LyricEvent> events;
     } cases[] = {
-        {"first entry at 0 stays at 0", {0, 4, 2},
+        {"first entry at 0 stays at 0",
+         {0, 4, 2},
          {page(), {kRowStartEvent, 0, 1, 1}, {1, 1, 1, 2}, {kRowStartEvent, 2, 2, 1}}},
         {"first entry at 0.5 goes below 0", {1}, {page(), {kRowStartEvent, -0.5, 1, 1}}},
-        {"128 is one byte worth 64", {128, 2},
+        {"128 is one byte worth 64",
+         {128, 2},
          join({{page()}, countdown(64, 1), {{kRowStartEvent, 63, 1, 1}, {1, 64, 1, 2}}})},
-        {"129 starts a two-byte entry", {129, 0, 2},
+        {"129 starts a two-byte entry",
+         {129, 0, 2},
          join({{page()}, countdown(64, 1), {{kRowStartEvent, 63, 1, 1}, {1, 64, 1, 2}}})},
-        {"two-byte entry", {0xFF, 0x7F, 1},
+        {"two-byte entry",
+         {0xFF, 0x7F, 1},
          join({{page()}, countdown(8191.5, 1), {{kRowStartEvent, 8190.5, 1, 1}, {1, 8191, 1, 2}}})},
         {"gap of exactly 50", {100}, {page(), {kRowStartEvent, 49, 1, 1}}},
-        {"gap of 50.5", {101}, join({{page()}, countdown(50.5, 1), {{kRowStartEvent, 49.5, 1, 1}}})},
-        {"more entries than letters", {2, 2, 2, 2},
-         {page(), {kRowStartEvent, 0, 1, 1}, {1, 1, 1, 2}, {kRowStartEvent, 2, 2, 1},
+        {"gap of 50.5",
+         {101},
+         join({{page()}, countdown(50.5, 1), {{kRowStartEvent, 49.5, 1, 1}}})},
+        {"more entries than letters",
+         {2, 2, 2, 2},
+         {page(),
+          {kRowStartEvent, 0, 1, 1},
+          {1, 1, 1, 2},
+          {kRowStartEvent, 2, 2, 1},
           {1, 3, kNone, kNone}}},
         {"two-byte entry cut off", {2, 200}, {page(), {kRowStartEvent, 0, 1, 1}}},
     };
@@ -114,8 +129,7 @@ TEST(CodeStream, EmptyCodeLeavesTheTableAlone) {
 
 TEST(DiscSongLyrics, MarkersFirstThenTheCodeStreamThenNothingWithoutCode) {
     const auto lyric = bytes("ab\r\nc#");
-    const auto withMarker =
-        cat({header(1, 1, 4), track(cat({vlq(8), {0xCF, 1}, endOfTrack()}))});
+    const auto withMarker = cat({header(1, 1, 4), track(cat({vlq(8), {0xCF, 1}, endOfTrack()}))});
     const auto withoutMarker = cat({header(1, 1, 4), track(endOfTrack())});
     const auto table = TranslationTable::identity();
 

@@ -11,7 +11,8 @@ std::optional<std::string> songFileTooLarge(const std::filesystem::path& path) {
     if (ec || size <= kMaxSongFileBytes) return std::nullopt;
     constexpr std::uintmax_t kMegabyte = 1024 * 1024;
     return "too large to be a song: " + std::to_string((size + kMegabyte - 1) / kMegabyte) +
-           " MB (a song file holds at most " + std::to_string(kMaxSongFileBytes / kMegabyte) + " MB)";
+           " MB (a song file holds at most " + std::to_string(kMaxSongFileBytes / kMegabyte) +
+           " MB)";
 }
 
 std::vector<std::uint8_t> readFileOrEmpty(const std::filesystem::path& path) {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "player/lyrics/karaoke_text.h"
 #include "player/lyrics/lyric_event_table.h"
 #include "player/lyrics/lyric_row_table.h"
 #include "player/lyrics/midi_track_walk.h"
 #include "player/settings/translation_table.h"
-#include "player/lyrics/karaoke_text.h"
 
 namespace melodrix::lyrics {
 
 struct TimedCharacter {
-    char32_t code = 0;      // Unicode character; 10 is a row break
-    double time = 0;        // time of its Text event, sixteenth notes
+    char32_t code = 0;  // Unicode character; 10 is a row break
+    double time = 0;    // time of its Text event, sixteenth notes
 };
 
 struct KaraokeLyrics {

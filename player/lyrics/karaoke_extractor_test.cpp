@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/lyric_test_support.h"
-#include "tests/support/midi_test_builder.h"
-#include "player/settings/utf8.h"
 #include "player/lyrics/file_bytes.h"
 #include "player/settings/record_file.h"
+#include "player/settings/utf8.h"
+#include "tests/support/lyric_test_support.h"
+#include "tests/support/midi_test_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace melodrix::lyrics {
@@ -31,12 +31,14 @@ TEST(SongFiles, TooLargeToBeASongIsNeverLoaded) {
     std::filesystem::resize_file(path, kMaxSongFileBytes);
     EXPECT_FALSE(songFileTooLarge(path));
     std::filesystem::resize_file(path, 60 * kMaxSongFileBytes / 50);  // sparse
-    EXPECT_EQ(songFileTooLarge(path), "too large to be a song: 77 MB (a song file holds at most 64 MB)");
+    EXPECT_EQ(songFileTooLarge(path),
+              "too large to be a song: 77 MB (a song file holds at most 64 MB)");
     EXPECT_TRUE(readFileOrEmpty(path).empty());
     EXPECT_FALSE(songFileTooLarge(dir.path() / "missing.kar"));
 }
 
-KaraokeLyrics extract(const ByteVector& file, const TranslationTable& table = TranslationTable::identity()) {
+KaraokeLyrics extract(const ByteVector& file,
+                      const TranslationTable& table = TranslationTable::identity()) {
     return extractKaraokeLyrics(file, table);
 }
 
@@ -47,7 +49,9 @@ TEST(KaraokeExtractor, CharactersOfATextEventShareItsTimeAndRowBreaksAreEvents) 
     EXPECT_EQ(k.rows.cumulative(2), 4);
     EXPECT_EQ(k.longest, U"ab");
     EXPECT_EQ(k.events.events(),
-              (std::vector<LyricEvent>{page(), {kRowStartEvent, 2, 1, 1}, {1, 2, 1, 2},
+              (std::vector<LyricEvent>{page(),
+                                       {kRowStartEvent, 2, 1, 1},
+                                       {1, 2, 1, 2},
                                        {1, 2, 2, 0},  // the row break fills nothing
                                        {kRowStartEvent, 5, 2, 1},
                                        {1, 5, kNone, kNone}}));  // the closing pair
@@ -110,8 +114,7 @@ TEST(KaraokeExtractor, BytesGoThroughTheKaraokeColumn) {
     table.karaoke['|'] = '/';  // row break
     table.karaoke[0xE0] = 'A';
     table.karaoke[0xC8] = 0xFF;  // shown as cp1251 "я"
-    const auto k =
-        extract(karaokeFile(cat({text(0, "axb|\xE0\xE0\xC8%zz"), endOfTrack()})), table);
+    const auto k = extract(karaokeFile(cat({text(0, "axb|\xE0\xE0\xC8%zz"), endOfTrack()})), table);
     EXPECT_EQ(rowTexts(k), "[ab][AAя]");
 }
 
@@ -133,12 +136,14 @@ TEST(KaraokeExtractor, WalkQuirks) {
         {"0x00 where a status is expected: another delta follows",
          karaokeFile(cat({{0x02, 0x00, 0x03}, {0xFF, 0x01, 0x01, 'a'}, endOfTrack()})), "[a]", 5},
         {"a delta of five bytes counts as 0 after four",
-         karaokeFile(cat({text(7, "a"), {0x81, 0x82, 0x83, 0x84}, {0xFF, 0x01, 0x01, 'b'}, endOfTrack()})),
+         karaokeFile(
+             cat({text(7, "a"), {0x81, 0x82, 0x83, 0x84}, {0xFF, 0x01, 0x01, 'b'}, endOfTrack()})),
          "[ab]", 7},
         {"End of Track does not end the walk of a complete file",
          karaokeFile(cat({text(1, "a"), endOfTrack(), tail})), "[ab]", 1},
         {"0x7F is skipped by its length",
-         karaokeFile(cat({{0x00, 0xFF, 0x7F, 0x02, 0xFF, 0x01}, text(1, "a"), endOfTrack()})), "[a]", 1},
+         karaokeFile(cat({{0x00, 0xFF, 0x7F, 0x02, 0xFF, 0x01}, text(1, "a"), endOfTrack()})),
+         "[a]", 1},
         {"a 0x00 skipped as the last track byte ends the walk",
          cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()),
               track(cat({text(1, "a"), {0x00, 0x00}})), tail}),
@@ -154,23 +159,24 @@ TEST(KaraokeExtractor, WalkQuirks) {
 TEST(KaraokeExtractor, EndOfTrackEndsTheWalkWhenTheFileIsShorterThanTheTrackLength) {
     // The third track declares 1000 bytes, more than the whole file.
     const auto data = cat({text(1, "a"), endOfTrack(), text(0, "b")});
-    const auto file = cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()), track(data, 1000)});
+    const auto file =
+        cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()), track(data, 1000)});
     EXPECT_EQ(rowTexts(extract(file)), "[a]");
 }
 
 TEST(KaraokeExtractor, TextIsReadOnlyUpToTheEndOfTheTrackData) {
     // The Text event claims 4 bytes but the track ends after 2 of them.
     const auto data = cat({{0x00, 0xFF, 0x01, 0x04, 'a', 'b'}});
-    const auto file = cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()),
-                           track(data), ByteVector{'c', 'd'}});
+    const auto file = cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()), track(data),
+                           ByteVector{'c', 'd'}});
     EXPECT_EQ(rowTexts(extract(file)), "[ab]");
 }
 
 TEST(KaraokeExtractor, ALongPauseGetsACountdownBeforeTheLaterEvent) {
     const auto k = extract(karaokeFile(cat({text(4, "a"), text(60, "b"), endOfTrack()})));
-    EXPECT_EQ(k.events.events(),
-              join({{page(), {kRowStartEvent, 4, 1, 1}}, countdown(64, 2),
-                    {{1, 64, 2, 0}, {1, 64, kNone, kNone}}}));
+    EXPECT_EQ(k.events.events(), join({{page(), {kRowStartEvent, 4, 1, 1}},
+                                       countdown(64, 2),
+                                       {{1, 64, 2, 0}, {1, 64, kNone, kNone}}}));
 }
 
 TEST(KaraokeExtractor, NothingCollectedGivesOneRowOfCharacterZero) {
@@ -185,8 +191,7 @@ TEST(KaraokeExtractor, NothingCollectedGivesOneRowOfCharacterZero) {
         EXPECT_EQ(rowTexts(k), std::string("[\0]", 3));
         EXPECT_EQ(k.rows.cumulative(1), 1);
         EXPECT_EQ(k.longest, std::u32string(1, U'\0'));
-        EXPECT_EQ(k.events.events(),
-                  (std::vector<LyricEvent>{page(), {kRowStartEvent, 0, 1, 1}}));
+        EXPECT_EQ(k.events.events(), (std::vector<LyricEvent>{page(), {kRowStartEvent, 0, 1, 1}}));
     }
 }
 

@@ -48,9 +48,12 @@ struct JoinedText {
 
 std::string_view encodingName(KaraokeEncoding encoding) {
     switch (encoding) {
-    case KaraokeEncoding::kUtf8: return "utf-8";
-    case KaraokeEncoding::kCp1252: return "cp1252";
-    case KaraokeEncoding::kCp1251: break;
+        case KaraokeEncoding::kUtf8:
+            return "utf-8";
+        case KaraokeEncoding::kCp1252:
+            return "cp1252";
+        case KaraokeEncoding::kCp1251:
+            break;
     }
     return "cp1251";
 }
@@ -72,9 +75,9 @@ TrackText thirdTrackText(Bytes file, Reader reader) {
 }
 
 KaraokeEncoding detectKaraokeEncoding(Bytes file, std::span<const TextEvent> events) {
-    bool high = false;       // some byte is 0x80 or above
-    bool letters = false;    // some byte is 0xC0 or above
-    bool longRun = false;    // three bytes of 0xC0 or above in a row
+    bool high = false;     // some byte is 0x80 or above
+    bool letters = false;  // some byte is 0xC0 or above
+    bool longRun = false;  // three bytes of 0xC0 or above in a row
     int run = 0;
     for (const TextEvent& ev : events) {
         for (const std::uint8_t b : eventBytes(file, ev)) {

@@ -41,9 +41,9 @@ KaraokeEncoding detectKaraokeEncoding(Bytes file, std::span<const TextEvent> eve
 KaraokeEncoding karaokeEncoding(Bytes file);
 
 struct KaraokeCharacter {
-    char32_t code = 0;       // Unicode; 0 when the byte is to be ignored (a translated 0)
-    std::size_t start = 0;   // file offset of its first byte
-    std::size_t end = 0;     // file offset just past its last byte
+    char32_t code = 0;      // Unicode; 0 when the byte is to be ignored (a translated 0)
+    std::size_t start = 0;  // file offset of its first byte
+    std::size_t end = 0;    // file offset just past its last byte
 };
 
 // The characters that start in each of `events` (one list per event, in order). A UTF-8

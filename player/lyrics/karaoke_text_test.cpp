@@ -34,21 +34,34 @@ TEST(KaraokeEncoding, OneRuleFromTheJoinedTextBytes) {
         KaraokeEncoding encoding;
         std::string preview;  // UTF-8
     } cases[] = {
-        {"UTF-8 Cyrillic", {"\xD0\x9F\xD1\x80\xD0\xB8", "/\xD0\xB2\xD0\xB5\xD1\x82"}, kUtf8,
+        {"UTF-8 Cyrillic",
+         {"\xD0\x9F\xD1\x80\xD0\xB8", "/\xD0\xB2\xD0\xB5\xD1\x82"},
+         kUtf8,
          "При\r\nвет"},
         {"UTF-8 Latin with accents", {"\xC3\xB3 p\xC3\xA9", " dos meus"}, kUtf8, "ó pé dos meus"},
         {"UTF-8 character split over two events", {"p\xC3", "\xA9 x"}, kUtf8, "pé x"},
-        {"byte-order mark is a character", {"\xEF\xBB\xBF" "abc"}, kUtf8, "\xEF\xBB\xBF" "abc"},
+        {"byte-order mark is a character",
+         {"\xEF\xBB\xBF"
+          "abc"},
+         kUtf8,
+         "\xEF\xBB\xBF"
+         "abc"},
         {"noncharacter is valid", {"a\xEF\xB7\x90"}, kUtf8, "a\xEF\xB7\x90"},
         {"cp1251 pair read as UTF-8", {"\xD0\xB8 x"}, kUtf8, "и x"},
         {"cut sequence: cp1252", {"p\xC3"}, kCp1252, "pÃ"},
         {"overlong form: cp1252", {"a\xC0\xAF"}, kCp1252, "aÀ¯"},
         {"encoded surrogate: cp1252", {"\xED\xA0\x80"}, kCp1252, "í\xC2\xA0€"},
-        {"overlong form with a long run: cp1251", {"\xE0\x80\xAF", "\xC1\xC1\xC1"}, kCp1251,
-         "а\xD0\x82Ї" "БББ"},
+        {"overlong form with a long run: cp1251",
+         {"\xE0\x80\xAF", "\xC1\xC1\xC1"},
+         kCp1251,
+         "а\xD0\x82Ї"
+         "БББ"},
         {"cp1252, runs of one and two letters", {"A\xE7\xE3o e caf\xE9"}, kCp1252, "Ação e café"},
-        {"cp1252 unassigned bytes", {"\x81\x8D\x8F\x90\x9D\xE9"}, kCp1252,
-         "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D" "é"},
+        {"cp1252 unassigned bytes",
+         {"\x81\x8D\x8F\x90\x9D\xE9"},
+         kCp1252,
+         "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"
+         "é"},
         {"three letters in a row: cp1251", {"\xEF\xF0\xE8\xE2\xE5\xF2"}, kCp1251, "привет"},
         {"runs count across events", {"a\xE0\xE1", "\xE2"}, kCp1251, "aабв"},
         {"high bytes below 0xC0 only: cp1251", {"\x93hi\x94"}, kCp1251, "“hi”"},
@@ -100,14 +113,21 @@ TEST(KaraokeExtractorUtf8, OneEventAndOneLetterPerCharacter) {
     EXPECT_EQ(k.longest, U"pé");
     EXPECT_EQ(k.rows.cumulative(1), 3);  // p, é and the row break
     EXPECT_EQ(k.rows.cumulative(2), 5);
-    EXPECT_EQ(k.events.events(),
-              (std::vector<LyricEvent>{page(), {kRowStartEvent, 2, 1, 1}, {1, 2, 1, 2},
-                                       {1, 2, 2, 0}, {kRowStartEvent, 3, 2, 1},
-                                       {1, 3, 3, 0}, {1, 3, kNone, kNone}}));
+    EXPECT_EQ(k.events.events(), (std::vector<LyricEvent>{page(),
+                                                          {kRowStartEvent, 2, 1, 1},
+                                                          {1, 2, 1, 2},
+                                                          {1, 2, 2, 0},
+                                                          {kRowStartEvent, 3, 2, 1},
+                                                          {1, 3, 3, 0},
+                                                          {1, 3, kNone, kNone}}));
 }
 
 TEST(KaraokeExtractorUtf8, ASplitCharacterIsReadWholeAtTheTimeOfItsFirstByte) {
-    const auto file = karaokeFile(cat({text(1, "ab\xD0"), text(1, "\xB8" "c"), endOfTrack()}));
+    const auto file = karaokeFile(cat({text(1, "ab\xD0"),
+                                       text(1,
+                                            "\xB8"
+                                            "c"),
+                                       endOfTrack()}));
     const auto k = extractKaraokeLyrics(file, TranslationTable::identity());
     ASSERT_EQ(k.timeline.size(), 5u);
     EXPECT_EQ(k.timeline[2].code, U'и');
@@ -119,8 +139,8 @@ TEST(KaraokeExtractorUtf8, ASplitCharacterIsReadWholeAtTheTimeOfItsFirstByte) {
 TEST(KaraokeExtractorUtf8, ACharacterRunningPastTheTrackDataIsReadWhole) {
     // The track's declared data ends after the first byte of "é"; the file goes on.
     const ByteVector data = {0x00, 0xFF, 0x01, 0x03, 'a', 0xC3};
-    const auto file = cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()),
-                           track(data), ByteVector{0xA9, 'b'}});
+    const auto file = cat({header(1, 3, 4), track(endOfTrack()), track(endOfTrack()), track(data),
+                           ByteVector{0xA9, 'b'}});
     const auto k = extractKaraokeLyrics(file, TranslationTable::identity());
     EXPECT_EQ(k.encoding, KaraokeEncoding::kUtf8);
     EXPECT_EQ(rowTexts(k), "[aé]");

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "player/lyrics/karaoke_text.h"
 #include "player/lyrics/midi_track_walk.h"
 #include "player/settings/translation_table.h"
-#include "player/lyrics/karaoke_text.h"
 
 namespace melodrix::lyrics {
 

@@ -14,7 +14,8 @@ std::size_t LyricRowTable::firstCandidate(std::int64_t n) const {
 }
 
 const std::vector<std::uint32_t>& LyricRowTable::letterOffsets(std::size_t number) const {
-    if (m_letterOffsets.size() != m_rows.size()) m_letterOffsets.assign(m_rows.size(), std::nullopt);
+    if (m_letterOffsets.size() != m_rows.size())
+        m_letterOffsets.assign(m_rows.size(), std::nullopt);
     auto& offsets = m_letterOffsets[number - 1];
     if (!offsets) {
         offsets.emplace();

@@ -17,9 +17,12 @@ bool hasTag(Bytes file, std::size_t pos, const char (&tag)[5]) {
 
 bool acceptsLayout(Reader reader, int format, unsigned tracks) {
     switch (reader) {
-    case Reader::kMarkerReader: return (format == 0 && tracks <= 1) || format == 1 || format == 2;
-    case Reader::kLyricExtractor: return format == 1;
-    case Reader::kPreview: return format == 1 && tracks > 2;
+        case Reader::kMarkerReader:
+            return (format == 0 && tracks <= 1) || format == 1 || format == 2;
+        case Reader::kLyricExtractor:
+            return format == 1;
+        case Reader::kPreview:
+            return format == 1 && tracks > 2;
     }
     return false;
 }
@@ -37,30 +40,30 @@ TrackWalkRules TrackWalkRules::forReader(Reader reader) {
     rules.meta[0x58] = MetaSkip::kLengthByteThen4;
     // The readers grew apart on the rarely used types; disc files may rely on each variant.
     switch (reader) {
-    case Reader::kMarkerReader:
-        rules.ffWithoutDelta = true;
-        rules.meta[0x00] = MetaSkip::kTwoUnlessLengthZero;
-        rules.meta[0x20] = MetaSkip::kLengthByteThen1;
-        rules.meta[0x21] = MetaSkip::kLengthByteThen1;
-        rules.meta[0x59] = MetaSkip::kTwoIfLengthTwo;
-        break;
-    case Reader::kLyricExtractor:
-        rules.zeroStatusSkipped = true;
-        rules.endOfTrackEndsWalk = false;
-        rules.longDeltaCountsZero = true;
-        rules.meta[0x00] = MetaSkip::kTwoIfLengthTwo;
-        rules.meta[0x20] = MetaSkip::kLengthByteThenAsMany;
-        rules.meta[0x21] = MetaSkip::kOneIfLengthOne;
-        rules.meta[0x59] = MetaSkip::kLengthByteThenAsMany;
-        break;
-    case Reader::kPreview:
-        rules.ffWithoutDelta = true;
-        rules.endOfTrackEndsWalk = false;
-        rules.meta[0x00] = MetaSkip::kTwoIfLengthTwo;
-        rules.meta[0x20] = MetaSkip::kLengthByteThen1;
-        rules.meta[0x21] = MetaSkip::kLengthByteThen1;
-        rules.meta[0x59] = MetaSkip::kLengthByteThenAsMany;
-        break;
+        case Reader::kMarkerReader:
+            rules.ffWithoutDelta = true;
+            rules.meta[0x00] = MetaSkip::kTwoUnlessLengthZero;
+            rules.meta[0x20] = MetaSkip::kLengthByteThen1;
+            rules.meta[0x21] = MetaSkip::kLengthByteThen1;
+            rules.meta[0x59] = MetaSkip::kTwoIfLengthTwo;
+            break;
+        case Reader::kLyricExtractor:
+            rules.zeroStatusSkipped = true;
+            rules.endOfTrackEndsWalk = false;
+            rules.longDeltaCountsZero = true;
+            rules.meta[0x00] = MetaSkip::kTwoIfLengthTwo;
+            rules.meta[0x20] = MetaSkip::kLengthByteThenAsMany;
+            rules.meta[0x21] = MetaSkip::kOneIfLengthOne;
+            rules.meta[0x59] = MetaSkip::kLengthByteThenAsMany;
+            break;
+        case Reader::kPreview:
+            rules.ffWithoutDelta = true;
+            rules.endOfTrackEndsWalk = false;
+            rules.meta[0x00] = MetaSkip::kTwoIfLengthTwo;
+            rules.meta[0x20] = MetaSkip::kLengthByteThen1;
+            rules.meta[0x21] = MetaSkip::kLengthByteThen1;
+            rules.meta[0x59] = MetaSkip::kLengthByteThenAsMany;
+            break;
     }
     return rules;
 }

@@ -16,15 +16,15 @@ using Bytes = std::span<const std::uint8_t>;
 // How many bytes a meta event of one type consumes after its type byte. "Length byte" is the
 // single byte after the type; a variable-length length is a variable-length quantity there.
 enum class MetaSkip : std::uint8_t {
-    kVarLength,              // variable-length length, then that many bytes
-    kLengthByte,             // the length byte only
-    kLengthByteThen1,        // the length byte and 1 byte
-    kLengthByteThen3,        // the length byte and 3 bytes
-    kLengthByteThen4,        // the length byte and 4 bytes
-    kLengthByteThenAsMany,   // the length byte and as many bytes as it says
-    kTwoUnlessLengthZero,    // the length byte; then 2 bytes unless it is 0
-    kTwoIfLengthTwo,         // the length byte; then 2 bytes if it is 2
-    kOneIfLengthOne,         // the length byte; then 1 byte if it is 1
+    kVarLength,             // variable-length length, then that many bytes
+    kLengthByte,            // the length byte only
+    kLengthByteThen1,       // the length byte and 1 byte
+    kLengthByteThen3,       // the length byte and 3 bytes
+    kLengthByteThen4,       // the length byte and 4 bytes
+    kLengthByteThenAsMany,  // the length byte and as many bytes as it says
+    kTwoUnlessLengthZero,   // the length byte; then 2 bytes unless it is 0
+    kTwoIfLengthTwo,        // the length byte; then 2 bytes if it is 2
+    kOneIfLengthOne,        // the length byte; then 1 byte if it is 1
 };
 
 enum class Reader { kMarkerReader, kLyricExtractor, kPreview };
@@ -57,8 +57,8 @@ struct MidiHeader {
 std::optional<MidiHeader> checkMidiHeader(Bytes file, Reader reader);
 
 struct TrackChunk {
-    std::size_t dataStart = 0;     // offset of the track data
-    std::uint64_t length = 0;      // declared length of the track data (unsigned)
+    std::size_t dataStart = 0;  // offset of the track data
+    std::uint64_t length = 0;   // declared length of the track data (unsigned)
 };
 
 constexpr std::size_t kFirstTrackOffset = 14;
@@ -69,14 +69,14 @@ std::optional<TrackChunk> trackChunkAt(Bytes file, std::size_t offset);
 std::optional<TrackChunk> thirdTrackChunk(Bytes file);
 
 struct TextEvent {
-    std::size_t start = 0;      // offset of the first text byte; may lie past the end of the file
-    std::uint64_t length = 0;   // declared length, unchecked
-    double time = 0;            // running time, sixteenth notes
+    std::size_t start = 0;     // offset of the first text byte; may lie past the end of the file
+    std::uint64_t length = 0;  // declared length, unchecked
+    double time = 0;           // running time, sixteenth notes
 };
 
 struct TrackWalkEnd {
-    std::size_t position = 0;   // where the walk stopped (the next chunk may follow here)
-    double time = 0;            // running time at the end, sixteenth notes
+    std::size_t position = 0;  // where the walk stopped (the next chunk may follow here)
+    double time = 0;           // running time at the end, sixteenth notes
 };
 
 namespace detail {
@@ -151,52 +151,72 @@ TrackWalkEnd walkTrack(Bytes file, const TrackChunk& chunk, double ticksPerSixte
         }
 
         switch (status >> 4) {
-        case 0x8: case 0x9: case 0xA: case 0xB: case 0xE:
-            if (!skip(file, pos, 2)) return {size, time};
-            break;
-        case 0xC: case 0xD:
-            if (pos >= size) return {size, time};
-            if ((status >> 4) == 0xC) listener.programChange(status, file[pos], time);
-            ++pos;
-            break;
-        case 0xF:
-            if (status == 0xF0 || status == 0xF7) {
-                if (!readVarLength(file, pos, value, tooLong)) return {size, time};
-                if (tooLong) return {pos, time};
-                if (!skip(file, pos, value)) return {size, time};
-            } else if (status == 0xFF) {
+            case 0x8:
+            case 0x9:
+            case 0xA:
+            case 0xB:
+            case 0xE:
+                if (!skip(file, pos, 2)) return {size, time};
+                break;
+            case 0xC:
+            case 0xD:
                 if (pos >= size) return {size, time};
-                const std::uint8_t type = file[pos++];
-                std::uint64_t count = 0;
-                const MetaSkip how = rules.meta[type];
-                if (how == MetaSkip::kVarLength) {
+                if ((status >> 4) == 0xC) listener.programChange(status, file[pos], time);
+                ++pos;
+                break;
+            case 0xF:
+                if (status == 0xF0 || status == 0xF7) {
                     if (!readVarLength(file, pos, value, tooLong)) return {size, time};
                     if (tooLong) return {pos, time};
-                    if (type == 0x01) listener.text(TextEvent{pos, value, time});
-                    count = value;
-                } else {
+                    if (!skip(file, pos, value)) return {size, time};
+                } else if (status == 0xFF) {
                     if (pos >= size) return {size, time};
-                    const std::uint8_t length = file[pos++];
-                    switch (how) {
-                    case MetaSkip::kLengthByteThen1: count = 1; break;
-                    case MetaSkip::kLengthByteThen3: count = 3; break;
-                    case MetaSkip::kLengthByteThen4: count = 4; break;
-                    case MetaSkip::kLengthByteThenAsMany: count = length; break;
-                    case MetaSkip::kTwoUnlessLengthZero: count = length != 0 ? 2 : 0; break;
-                    case MetaSkip::kTwoIfLengthTwo: count = length == 2 ? 2 : 0; break;
-                    case MetaSkip::kOneIfLengthOne: count = length == 1 ? 1 : 0; break;
-                    default: break;
+                    const std::uint8_t type = file[pos++];
+                    std::uint64_t count = 0;
+                    const MetaSkip how = rules.meta[type];
+                    if (how == MetaSkip::kVarLength) {
+                        if (!readVarLength(file, pos, value, tooLong)) return {size, time};
+                        if (tooLong) return {pos, time};
+                        if (type == 0x01) listener.text(TextEvent{pos, value, time});
+                        count = value;
+                    } else {
+                        if (pos >= size) return {size, time};
+                        const std::uint8_t length = file[pos++];
+                        switch (how) {
+                            case MetaSkip::kLengthByteThen1:
+                                count = 1;
+                                break;
+                            case MetaSkip::kLengthByteThen3:
+                                count = 3;
+                                break;
+                            case MetaSkip::kLengthByteThen4:
+                                count = 4;
+                                break;
+                            case MetaSkip::kLengthByteThenAsMany:
+                                count = length;
+                                break;
+                            case MetaSkip::kTwoUnlessLengthZero:
+                                count = length != 0 ? 2 : 0;
+                                break;
+                            case MetaSkip::kTwoIfLengthTwo:
+                                count = length == 2 ? 2 : 0;
+                                break;
+                            case MetaSkip::kOneIfLengthOne:
+                                count = length == 1 ? 1 : 0;
+                                break;
+                            default:
+                                break;
+                        }
+                    }
+                    if (!skip(file, pos, count)) return {size, time};
+                    if (type == 0x2F && !metaWithoutDelta &&
+                        (rules.endOfTrackEndsWalk || size < chunk.length)) {
+                        return {pos, time};
                     }
                 }
-                if (!skip(file, pos, count)) return {size, time};
-                if (type == 0x2F && !metaWithoutDelta &&
-                    (rules.endOfTrackEndsWalk || size < chunk.length)) {
-                    return {pos, time};
-                }
-            }
-            break;
-        default:
-            break;  // 0xF1..0xFE and no status at all consume no data byte
+                break;
+            default:
+                break;  // 0xF1..0xFE and no status at all consume no data byte
         }
     }
     return {pos, time};

@@ -48,17 +48,35 @@ TEST(TrackWalk, MetaEventLengthsFollowEachReadersTable) {
         ByteVector meta;       // type byte and what follows
         std::size_t expected;  // bytes after the type byte
     } cases[] = {
-        {kMarkers, {0x00, 0}, 1},    {kMarkers, {0x00, 1}, 3},    {kExtractor, {0x00, 1}, 1},
-        {kExtractor, {0x00, 2}, 3},  {kPreview, {0x00, 1}, 1},    {kPreview, {0x00, 2}, 3},
-        {kMarkers, {0x20, 3}, 2},    {kExtractor, {0x20, 3}, 4},  {kPreview, {0x20, 3}, 2},
-        {kMarkers, {0x21, 0}, 2},    {kExtractor, {0x21, 0}, 1},  {kExtractor, {0x21, 1}, 2},
-        {kPreview, {0x21, 0}, 2},    {kMarkers, {0x59, 3}, 1},    {kMarkers, {0x59, 2}, 3},
-        {kExtractor, {0x59, 3}, 4},  {kPreview, {0x59, 3}, 4},    {kMarkers, {0x51, 9}, 4},
-        {kExtractor, {0x58, 9}, 5},  {kPreview, {0x54, 3}, 4},    {kMarkers, {0x2F, 5}, 1},
+        {kMarkers, {0x00, 0}, 1},
+        {kMarkers, {0x00, 1}, 3},
+        {kExtractor, {0x00, 1}, 1},
+        {kExtractor, {0x00, 2}, 3},
+        {kPreview, {0x00, 1}, 1},
+        {kPreview, {0x00, 2}, 3},
+        {kMarkers, {0x20, 3}, 2},
+        {kExtractor, {0x20, 3}, 4},
+        {kPreview, {0x20, 3}, 2},
+        {kMarkers, {0x21, 0}, 2},
+        {kExtractor, {0x21, 0}, 1},
+        {kExtractor, {0x21, 1}, 2},
+        {kPreview, {0x21, 0}, 2},
+        {kMarkers, {0x59, 3}, 1},
+        {kMarkers, {0x59, 2}, 3},
+        {kExtractor, {0x59, 3}, 4},
+        {kPreview, {0x59, 3}, 4},
+        {kMarkers, {0x51, 9}, 4},
+        {kExtractor, {0x58, 9}, 5},
+        {kPreview, {0x54, 3}, 4},
+        {kMarkers, {0x2F, 5}, 1},
         {kMarkers, {0x05, 0x81, 0}, 130},  // variable-length length of 128
         // Unlisted types, and 0x7F in the karaoke readers, are skipped by their length.
-        {kMarkers, {0x7F, 2}, 3},    {kExtractor, {0x7F, 2}, 3},  {kPreview, {0x7F, 2}, 3},
-        {kMarkers, {0x09, 2}, 3},    {kExtractor, {0x60, 2}, 3},  {kPreview, {0x22, 2}, 3},
+        {kMarkers, {0x7F, 2}, 3},
+        {kExtractor, {0x7F, 2}, 3},
+        {kPreview, {0x7F, 2}, 3},
+        {kMarkers, {0x09, 2}, 3},
+        {kExtractor, {0x60, 2}, 3},
+        {kPreview, {0x22, 2}, 3},
     };
     for (const auto& c : cases) {
         const auto data = cat({{0x00, 0xFF}, c.meta});
@@ -72,10 +90,19 @@ TEST(TrackWalk, ChannelAndSystemEventLengths) {
         ByteVector event;  // status and what follows
         std::size_t expected;
     } cases[] = {
-        {{0x80, 1, 2}, 2}, {{0x93, 1, 2}, 2}, {{0xA0, 1, 2}, 2},  // poly pressure: two bytes
-        {{0xB0, 1, 2}, 2}, {{0xE0, 1, 2}, 2}, {{0xC5, 1}, 1},     {{0xD0, 1}, 1},
-        {{0xF0, 3, 1, 2, 3}, 4}, {{0xF7, 3, 1, 2, 3}, 4},  // escaped sysex: like 0xF0
-        {{0xF1, 9}, 0},    {{0xF8, 9}, 0},    {{0xFE, 9}, 0},
+        {{0x80, 1, 2}, 2},
+        {{0x93, 1, 2}, 2},
+        {{0xA0, 1, 2}, 2},  // poly pressure: two
+                            // bytes
+        {{0xB0, 1, 2}, 2},
+        {{0xE0, 1, 2}, 2},
+        {{0xC5, 1}, 1},
+        {{0xD0, 1}, 1},
+        {{0xF0, 3, 1, 2, 3}, 4},
+        {{0xF7, 3, 1, 2, 3}, 4},  // escaped sysex: like 0xF0
+        {{0xF1, 9}, 0},
+        {{0xF8, 9}, 0},
+        {{0xFE, 9}, 0},
     };
     for (const auto& c : cases) {
         const auto data = cat({{0x00}, c.event});
@@ -114,9 +141,12 @@ TEST(TrackWalk, BrokenInputEndsTheWalkAndKeepsWhatWasFound) {
         ByteVector data;
         std::size_t texts;
     } cases[] = {
-        {"five-byte delta", kMarkers, cat({text(0, "a"), {0x80, 0x80, 0x80, 0x80, 0}, text(0, "b")}), 1},
-        {"five-byte delta, preview", kPreview, cat({text(0, "a"), {0x80, 0x80, 0x80, 0x80, 0}, text(0, "b")}), 1},
-        {"five-byte sysex length", kMarkers, cat({text(0, "a"), {0, 0xF0, 0x80, 0x80, 0x80, 0x80, 0}, text(0, "b")}), 1},
+        {"five-byte delta", kMarkers,
+         cat({text(0, "a"), {0x80, 0x80, 0x80, 0x80, 0}, text(0, "b")}), 1},
+        {"five-byte delta, preview", kPreview,
+         cat({text(0, "a"), {0x80, 0x80, 0x80, 0x80, 0}, text(0, "b")}), 1},
+        {"five-byte sysex length", kMarkers,
+         cat({text(0, "a"), {0, 0xF0, 0x80, 0x80, 0x80, 0x80, 0}, text(0, "b")}), 1},
         {"text longer than the file", kMarkers, cat({text(0, "a"), {0, 0xFF, 0x01, 0x7F, 'x'}}), 2},
         {"cut inside a delta", kExtractor, cat({text(0, "a"), {0x81}}), 1},
         {"cut inside a note", kExtractor, cat({text(0, "a"), {0x00, 0x90, 0x40}}), 1},
@@ -175,8 +205,8 @@ TEST(MidiChunks, TheThirdChunkIsReachedByDeclaredLengths) {
     EXPECT_EQ(third->length, 5u);
     // A first chunk claiming more than the file holds leaves no third chunk.
     EXPECT_FALSE(thirdTrackChunk(cat({header(1, 3, 4), track({1}, 1000)})));
-    EXPECT_FALSE(thirdTrackChunk(cat({header(1, 3, 4), track({}), track({}),
-                                      ByteVector{'M', 'T', 'r', 'x', 0, 0, 0, 0}})));
+    EXPECT_FALSE(thirdTrackChunk(
+        cat({header(1, 3, 4), track({}), track({}), ByteVector{'M', 'T', 'r', 'x', 0, 0, 0, 0}})));
 }
 
 }  // namespace

@@ -178,8 +178,8 @@ void DisplayTick::fill(const LyricEvent& e, int slot) {
         return;
     }
     // The fill reprints the row from its first character: it lies exactly over the page text.
-    const LyricText prefix = text.substr(0, std::min<std::size_t>(text.size(),
-                                                                    static_cast<std::size_t>(length)));
+    const LyricText prefix =
+        text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(length)));
     const Point at = m_settings.raised ? Point{r.left + 2, r.top + 2} : Point{r.left, r.top};
     if (!prefix.empty()) {
         m_screen.printText(at, prefix, m_foreColour);

@@ -42,11 +42,10 @@ public:
 
     virtual void pageTurned() {}
     // `first` is the event's row cell (empty stays empty); texts run from slot N-1 to slot 0.
-    virtual void pageDrawn(std::optional<int> /*first*/,
-                           const std::vector<LyricText>& /*texts*/) {}
+    virtual void pageDrawn(std::optional<int> /*first*/, const std::vector<LyricText>& /*texts*/) {}
     // Only fills with a length above 0 are reported; `text` is the printed prefix.
-    virtual void rowFilled(int /*slot*/, std::optional<int> /*row*/,
-                           std::u32string_view /*text*/) {}
+    virtual void rowFilled(int /*slot*/, std::optional<int> /*row*/, std::u32string_view /*text*/) {
+    }
     virtual void countdownDrawn(int /*step*/) {}
 };
 

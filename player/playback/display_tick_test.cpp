@@ -76,11 +76,11 @@ TEST(DisplayTick, WalksAThreeRowSongTurningPagesWhenTheBottomRowBegins) {
                {0, 4, 3, 2},
                {0, 5, 4, 1},
                {0, 6, 5, 2}});
-    EXPECT_EQ(song.walk({1, 2, 3, 4, 5, 6, 7, 8}),
-              (Ops{"1: page 1 [aa bb] [cc] [dd]", "2: fill 2 1 aa ", "3: fill 2 1 aa bb",
-                   "4: fill 1 2 cc", "5: turn", "5: page 3 [dd] [ee] [ff]", "5: fill 2 3 dd",
-                   "6: fill 1 4 e", "7: turn", "7: page 5 [ff] [] []", "7: fill 2 5 ff",
-                   "7: stop"}));
+    EXPECT_EQ(
+        song.walk({1, 2, 3, 4, 5, 6, 7, 8}),
+        (Ops{"1: page 1 [aa bb] [cc] [dd]", "2: fill 2 1 aa ", "3: fill 2 1 aa bb",
+             "4: fill 1 2 cc", "5: turn", "5: page 3 [dd] [ee] [ff]", "5: fill 2 3 dd",
+             "6: fill 1 4 e", "7: turn", "7: page 5 [ff] [] []", "7: fill 2 5 ff", "7: stop"}));
     EXPECT_EQ(song.tick.currentEvent(), 1);
     EXPECT_EQ(song.tick.pageBase(), 4);
     EXPECT_EQ(song.tick.slotCounter(), 1);
@@ -97,10 +97,9 @@ TEST(DisplayTick, FillLengthsAndWidthsCountCharactersNotBytes) {
 
 TEST(DisplayTick, TwoRowsTurnThePageAtEveryRow) {
     Song song(2, {"a", "b", "c"}, {{-1, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 2, 1}, {0, 3, 3, 1}});
-    EXPECT_EQ(song.walk({10}),
-              (Ops{"10: page 1 [a] [b]", "10: fill 1 1 a", "10: turn", "10: page 2 [b] [c]",
-                   "10: fill 1 2 b", "10: turn", "10: page 3 [c] []", "10: fill 1 3 c",
-                   "10: stop"}));
+    EXPECT_EQ(song.walk({10}), (Ops{"10: page 1 [a] [b]", "10: fill 1 1 a", "10: turn",
+                                    "10: page 2 [b] [c]", "10: fill 1 2 b", "10: turn",
+                                    "10: page 3 [c] []", "10: fill 1 3 c", "10: stop"}));
 }
 
 TEST(DisplayTick, EventsFireOnlyOnceThePositionHasPassedThem) {
@@ -120,33 +119,29 @@ TEST(DisplayTick, LetterFillShowsDueEventsOnePerReport) {
                    "5: fill 2 1 abcd", "5: stop"}));
 
     Song off(3, {"abcd"}, evs);
-    EXPECT_EQ(off.walk({1, 2}),
-              (Ops{"1: page 1 [abcd] [] []", "1: fill 2 1 a", "1: fill 2 1 ab", "1: fill 2 1 abc",
-                   "1: fill 2 1 abcd", "1: stop"}));
+    EXPECT_EQ(off.walk({1, 2}), (Ops{"1: page 1 [abcd] [] []", "1: fill 2 1 a", "1: fill 2 1 ab",
+                                     "1: fill 2 1 abc", "1: fill 2 1 abcd", "1: stop"}));
 }
 
 TEST(DisplayTick, FillsThatPrintNothing) {
     // Fill length 0, an empty fill cell, a row that does not exist (an empty prefix is still
     // reported), a fill longer than its row.
     Song song(3, {"abc", "de"},
-              {{-1, 0, 1, 0},
-               {0, 1, 1, 0},
-               {1, 2, 1, std::nullopt},
-               {1, 3, 9, 2},
-               {1, 4, 1, 99}});
+              {{-1, 0, 1, 0}, {0, 1, 1, 0}, {1, 2, 1, std::nullopt}, {1, 3, 9, 2}, {1, 4, 1, 99}});
     EXPECT_EQ(song.walk({2, 3, 4, 5}),
               (Ops{"2: page 1 [abc] [de] []", "4: fill 2 9 ", "5: fill 2 1 abc", "5: stop"}));
-    const auto prints = std::count_if(song.screen.calls.begin(), song.screen.calls.end(),
-                                      [](const std::string& c) { return c.rfind("print", 0) == 0; });
+    const auto prints =
+        std::count_if(song.screen.calls.begin(), song.screen.calls.end(),
+                      [](const std::string& c) { return c.rfind("print", 0) == 0; });
     EXPECT_EQ(prints, 3);  // the two page rows and the full row
 }
 
 TEST(DisplayTick, SlotsRunningPastThePageEndTheWalk) {
-    Song song(3, {"a", "b", "c", "d", "e", "f", "g", "h"},
-              {{-1, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}, {1, 5, 7, 1}});
-    EXPECT_EQ(song.walk({2, 3, 4, 5, 6}),
-              (Ops{"2: page 1 [a] [b] [c]", "2: fill 2 1 a", "3: fill 1 5 e", "4: fill 0 6 f",
-                   "5: stop"}));
+    Song song(
+        3, {"a", "b", "c", "d", "e", "f", "g", "h"},
+        {{-1, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}, {1, 5, 7, 1}});
+    EXPECT_EQ(song.walk({2, 3, 4, 5, 6}), (Ops{"2: page 1 [a] [b] [c]", "2: fill 2 1 a",
+                                               "3: fill 1 5 e", "4: fill 0 6 f", "5: stop"}));
     EXPECT_FALSE(song.tick.running());
     EXPECT_EQ(song.tick.currentEvent(), 1);
 }
@@ -161,11 +156,16 @@ TEST(DisplayTick, MissingTablesStopAtTheFirstReport) {
 
 TEST(DisplayTick, CountdownStepsDrawAtThePicturePosition) {
     Song song(2, {"a"},
-              {{-1, 0, 1, 0}, {-6, 1, 1, 0}, {-5, 2, 1, 0}, {-4, 3, 1, 0}, {-3, 4, 1, 0},
-               {-2, 5, 1, 0}, {0, 6, 1, 1}});
-    EXPECT_EQ(song.walk({7}), (Ops{"7: page 1 [a] []", "7: countdown 0", "7: countdown 1",
-                                   "7: countdown 2", "7: countdown 3", "7: countdown 4",
-                                   "7: fill 1 1 a", "7: stop"}));
+              {{-1, 0, 1, 0},
+               {-6, 1, 1, 0},
+               {-5, 2, 1, 0},
+               {-4, 3, 1, 0},
+               {-3, 4, 1, 0},
+               {-2, 5, 1, 0},
+               {0, 6, 1, 1}});
+    EXPECT_EQ(song.walk({7}),
+              (Ops{"7: page 1 [a] []", "7: countdown 0", "7: countdown 1", "7: countdown 2",
+                   "7: countdown 3", "7: countdown 4", "7: fill 1 1 a", "7: stop"}));
     EXPECT_NE(std::find(song.screen.calls.begin(), song.screen.calls.end(), "countdown 4 7,9"),
               song.screen.calls.end());
 }

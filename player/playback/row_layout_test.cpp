@@ -16,9 +16,9 @@ public:
 };
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-    const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},   {3.49, 3},
-                                            {-0.5, 0},  {-1.5, -2},  {729.6, 730}, {-2.6, -3},
-                                            {7.0, 7}};
+    const std::pair<double, int> cases[] = {{0.5, 0},     {1.5, 2},   {2.5, 2},
+                                            {3.49, 3},    {-0.5, 0},  {-1.5, -2},
+                                            {729.6, 730}, {-2.6, -3}, {7.0, 7}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(roundHalfEven(value), expected) << value;
     }

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "player/settings/cp1251.h"
 #include "platform/base/file_error.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/record_file.h"
 
 namespace melodrix::settings {

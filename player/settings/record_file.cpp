@@ -21,7 +21,8 @@ std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
     const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
     in.seekg(0);
     std::vector<std::uint8_t> bytes(size);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    if (size > 0 &&
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
         throw FileError(path, "read failed");
     return bytes;
 }
@@ -82,7 +83,9 @@ std::string writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (done < size) {
         const auto n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::string("write failed: ") + (n < 0 ? std::strerror(errno) : "nothing written");
+        if (n <= 0)
+            return std::string("write failed: ") +
+                   (n < 0 ? std::strerror(errno) : "nothing written");
         done += static_cast<std::size_t>(n);
     }
     return {};
@@ -94,7 +97,8 @@ std::string writeTemporary(const fs::path& temp, const std::function<std::string
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return std::string("cannot write: ") + std::strerror(errno);
     auto failure = fill(fd);
-    if (::close(fd) != 0 && failure.empty()) failure = std::string("write failed: ") + std::strerror(errno);
+    if (::close(fd) != 0 && failure.empty())
+        failure = std::string("write failed: ") + std::strerror(errno);
     return failure;
 }
 
@@ -102,7 +106,8 @@ std::string writeTemporary(const fs::path& temp, const std::function<std::string
 
 void writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
     replaceFileAtomically(path, [&](const fs::path& temp) {
-        return writeTemporary(temp, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+        return writeTemporary(temp,
+                              [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
     });
 }
 
@@ -116,9 +121,12 @@ void copyFileAtomically(const fs::path& source, const fs::path& target) {
                 for (;;) {
                     const auto n = ::read(in, buffer.data(), buffer.size());
                     if (n < 0 && errno == EINTR) continue;
-                    if (n < 0) return std::string("cannot read ") + source.string() + ": " + std::strerror(errno);
+                    if (n < 0)
+                        return std::string("cannot read ") + source.string() + ": " +
+                               std::strerror(errno);
                     if (n == 0) return {};
-                    if (auto failure = writeAll(out, buffer.data(), static_cast<std::size_t>(n)); !failure.empty())
+                    if (auto failure = writeAll(out, buffer.data(), static_cast<std::size_t>(n));
+                        !failure.empty())
                         return failure;
                 }
             });
@@ -172,7 +180,8 @@ std::vector<std::uint8_t> RecordFile::read(std::int64_t number) const {
     const auto start = static_cast<std::uintmax_t>(number - 1) * m_recordSize;
     const auto size = length();
     if (start >= size) return {};
-    const auto count = static_cast<std::size_t>(std::min<std::uintmax_t>(m_recordSize, size - start));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uintmax_t>(m_recordSize, size - start));
     std::vector<std::uint8_t> bytes(count);
     in.seekg(static_cast<std::streamoff>(start));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count)))
@@ -183,8 +192,8 @@ std::vector<std::uint8_t> RecordFile::read(std::int64_t number) const {
 void RecordFile::write(std::int64_t number, std::span<const std::uint8_t> bytes) const {
     if (number < 1) throw FileError(m_path, "record number " + std::to_string(number));
     std::error_code ec;
-    std::vector<std::uint8_t> whole = fs::exists(m_path, ec) ? readWholeFile(m_path)
-                                                              : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> whole =
+        fs::exists(m_path, ec) ? readWholeFile(m_path) : std::vector<std::uint8_t>{};
     const auto start = static_cast<std::size_t>(number - 1) * m_recordSize;
     if (whole.size() < start + m_recordSize) whole.resize(start + m_recordSize, 0);
     const auto n = std::min(bytes.size(), m_recordSize);

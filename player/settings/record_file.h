@@ -28,8 +28,9 @@ std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::
 // The general form of an atomic write: `write` fills the temporary file it is given (beside
 // `path`), which then replaces `path` in one step; a failure removes it and throws FileError
 // naming `path`. `write` reports failure by throwing FileError or returning an error message.
-void replaceFileAtomically(const std::filesystem::path& path,
-                           const std::function<std::string(const std::filesystem::path& temp)>& write);
+void replaceFileAtomically(
+    const std::filesystem::path& path,
+    const std::function<std::string(const std::filesystem::path& temp)>& write);
 
 // True for a name an atomic write gives its temporary file: the target's name, ".tmp" and
 // digits.

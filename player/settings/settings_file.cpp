@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/base/file_error.h"
 #include "player/settings/cp1251.h"
 #include "player/settings/exact_text.h"
-#include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
 
 namespace melodrix::settings {
@@ -61,7 +61,8 @@ void SettingsFile::saveUnconditionally(const SettingsRecord& record,
     std::copy(bytes.begin(), bytes.end(), whole.begin());
     if (selectedPlayList && *selectedPlayList >= 0 &&
         static_cast<std::size_t>(*selectedPlayList) < kRowTableEntries) {
-        const auto offset = static_cast<std::size_t>(*selectedPlayList + kRowTableFirstRecord - 1) * 2;
+        const auto offset =
+            static_cast<std::size_t>(*selectedPlayList + kRowTableFirstRecord - 1) * 2;
         if (whole.size() < offset + 2) whole.resize(offset + 2, 0);
         writeInt16(whole, offset, currentGridRow);
     }
@@ -81,10 +82,11 @@ std::int16_t SettingsFile::rememberedRow(int playListPosition) const {
 
 LoadedSettings loadSettingsFiles(const fs::path& userFolder, const fs::path& templateFolder) {
     LoadedSettings out;
-    const auto param = usableCopy(userFolder, templateFolder, kParamFileName,
-                                  kSettingsRecordSize, out.restored);
+    const auto param =
+        usableCopy(userFolder, templateFolder, kParamFileName, kSettingsRecordSize, out.restored);
     const auto disc = usableCopy(userFolder, templateFolder, kDiscTableFileName, 256, out.restored);
-    const auto kar = usableCopy(userFolder, templateFolder, kKaraokeTableFileName, 256, out.restored);
+    const auto kar =
+        usableCopy(userFolder, templateFolder, kKaraokeTableFileName, 256, out.restored);
     out.record = SettingsFile(param).load();
     if (SettingsFile(param).oversized()) {
         writeFileAtomically(param, readFileStart(param, kMaxSettingsFileSize));

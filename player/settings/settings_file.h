@@ -30,7 +30,6 @@ class SettingsFile {
 public:
     explicit SettingsFile(std::filesystem::path path) : m_path(std::move(path)) {}
 
-
     const std::filesystem::path& path() const { return m_path; }
 
     // Record 1. Throws FileError when the file is missing, unreadable or shorter than 512 bytes.

@@ -114,7 +114,8 @@ TEST(SettingsFile, KilledInTheMiddleOfSavesNeverLeavesATornFile) {
             EXPECT_EQ((fs::file_size(file.path()) - 512) % 2, 0u);
         });
     // What the kills left behind is the program's own and goes at the next start.
-    for (const auto& name : removeStaleTemporaries(dir.path(), {})) EXPECT_TRUE(isAtomicWriteTemporary(name));
+    for (const auto& name : removeStaleTemporaries(dir.path(), {}))
+        EXPECT_TRUE(isAtomicWriteTemporary(name));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -128,8 +129,8 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     const auto before = readWholeFile(file.path());
     SettingsRecord next;
     next.fontName = "New";
-    const auto result = faults::writeWithFileSizeLimit(
-        100, [&] { file.saveUnconditionally(next, 3, 6); });
+    const auto result =
+        faults::writeWithFileSizeLimit(100, [&] { file.saveUnconditionally(next, 3, 6); });
     EXPECT_TRUE(result.threwFileError) << result.reason;
     EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
     EXPECT_EQ(readWholeFile(file.path()), before);
@@ -154,14 +155,20 @@ TEST(SettingsFile, AnOversizedFileIsSavedBackAtItsLayoutSize) {
 
 TEST(AtomicWrites, StaleTemporariesAreKnownByNameAndAge) {
     const std::pair<const char*, bool> names[] = {
-        {"NewpList.lst.tmp898067", true}, {"Param.prm.tmp1", true},  {"a.txt.tmp12345678", false},
-        {"x.tmp", false},                 {".tmp123", false},         {"song.kar", false},
+        {"NewpList.lst.tmp898067", true},
+        {"Param.prm.tmp1", true},
+        {"a.txt.tmp12345678", false},
+        {"x.tmp", false},
+        {".tmp123", false},
+        {"song.kar", false},
         {"Param.prm.tmp12a", false},
     };
-    for (const auto& [name, temporary] : names) EXPECT_EQ(isAtomicWriteTemporary(name), temporary) << name;
+    for (const auto& [name, temporary] : names)
+        EXPECT_EQ(isAtomicWriteTemporary(name), temporary) << name;
 
     TestFolder dir;
-    for (const auto& [name, temporary] : names) writeFileAtomically(dir.path() / name, patternBytes(3));
+    for (const auto& [name, temporary] : names)
+        writeFileAtomically(dir.path() / name, patternBytes(3));
     fs::create_directories(dir.path() / "sub");
     writeFileAtomically(dir.path() / "sub" / "Param.prm.tmp5", patternBytes(3));
     EXPECT_TRUE(removeStaleTemporaries(dir.path()).empty());  // too young: a write may be under way

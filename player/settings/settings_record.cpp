@@ -9,7 +9,8 @@ namespace melodrix::settings {
 namespace {
 
 template <std::size_t N>
-void copyOut(std::span<const std::uint8_t> src, std::size_t offset, std::array<std::uint8_t, N>& dst) {
+void copyOut(std::span<const std::uint8_t> src, std::size_t offset,
+             std::array<std::uint8_t, N>& dst) {
     for (std::size_t i = 0; i < N; ++i) dst[i] = offset + i < src.size() ? src[offset + i] : 0;
 }
 

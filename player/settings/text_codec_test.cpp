@@ -29,7 +29,10 @@ TEST(Utf8, WellFormedSequencesOnly) {
         {"above U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
         {"lead F5", "\xF5\x80\x80\x80", std::nullopt},
         {"cut sequence", "\xE2\x82", std::nullopt},
-        {"ascii where a continuation belongs", "\xC3" "A", std::nullopt},
+        {"ascii where a continuation belongs",
+         "\xC3"
+         "A",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         std::size_t pos = 0;
@@ -43,7 +46,9 @@ TEST(Utf8, WellFormedSequencesOnly) {
 }
 
 TEST(Utf8, BrokenBytesDecodeAsReplacementOneByOne) {
-    EXPECT_EQ(fromUtf8("p\xC3\xA9 \xC3" "a\xE2\x82"), U"pé \uFFFDa\uFFFD\uFFFD");
+    EXPECT_EQ(fromUtf8("p\xC3\xA9 \xC3"
+                       "a\xE2\x82"),
+              U"pé \uFFFDa\uFFFD\uFFFD");
 }
 
 TEST(Cp1252, WesternLettersAndTheUnassignedBytes) {

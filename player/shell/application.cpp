@@ -9,19 +9,19 @@
 #include <QWidget>
 
 #include "platform/base/file_error.h"
-#include "player/disc/disc_image.h"
-#include "player/files/open_target.h"
-#include "player/shell/open_files.h"
-#include "player/window/window_log.h"
-#include "player/shell/first_run_setup.h"
-#include "player/window/main_window.h"
-#include "player/shell/panel_wiring.h"
+#include "platform/media/system_media_device.h"
 #include "platform/system/single_instance.h"
 #include "platform/system/start_decision.h"
-#include "player/shell/start_folder_chooser.h"
-#include "platform/media/system_media_device.h"
 #include "platform/system/system_services.h"
 #include "platform/video/system_video_player.h"
+#include "player/disc/disc_image.h"
+#include "player/files/open_target.h"
+#include "player/shell/first_run_setup.h"
+#include "player/shell/open_files.h"
+#include "player/shell/panel_wiring.h"
+#include "player/shell/start_folder_chooser.h"
+#include "player/window/main_window.h"
+#include "player/window/window_log.h"
 
 namespace melodrix::shell {
 
@@ -78,8 +78,9 @@ void afterActivation(QWidget& window, std::function<void()> step) {
 void reportFileErrorAndEnd(const std::exception& error) {
     QString text = QStringLiteral("Ошибка при работе с файлом.");
     if (const auto* fileError = dynamic_cast<const FileError*>(&error)) {
-        text += QStringLiteral("\n\n%1\n%2").arg(QString::fromStdString(fileError->path().string()),
-                                                  QString::fromStdString(fileError->reason()));
+        text += QStringLiteral("\n\n%1\n%2")
+                    .arg(QString::fromStdString(fileError->path().string()),
+                         QString::fromStdString(fileError->reason()));
     } else {
         text += QStringLiteral("\n\n") + QString::fromLocal8Bit(error.what());
     }
@@ -129,8 +130,8 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
         }
         return false;
     }
-    m_handOver = std::make_unique<QSocketNotifier>(m_instance->handOverDescriptor(),
-                                                   QSocketNotifier::Read);
+    m_handOver =
+        std::make_unique<QSocketNotifier>(m_instance->handOverDescriptor(), QSocketNotifier::Read);
     QObject::connect(m_handOver.get(), &QSocketNotifier::activated, [this] { takeHandOver(); });
     m_pending = std::move(openFiles);
     // Activating the copy's own window by its title finds nothing this early: no window of

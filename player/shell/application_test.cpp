@@ -14,16 +14,16 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/grid/folder_lists.h"
+#include "platform/media/sound_font_finder.h"
+#include "platform/media/system_media_device.h"
+#include "platform/video/system_video_player.h"
 #include "player/files/ui/files_panel.h"
 #include "player/shell/first_run_setup.h"
-#include "platform/grid/folder_lists.h"
+#include "player/shell/start_folder_chooser.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "tests/support/window_test_support.h"
-#include "platform/media/sound_font_finder.h"
-#include "player/shell/start_folder_chooser.h"
-#include "platform/media/system_media_device.h"
-#include "platform/video/system_video_player.h"
 
 namespace melodrix::shell {
 namespace {
@@ -55,7 +55,7 @@ TEST(Application, MainWindowPlaysOnTheRealDevicesAndShowsAMissingSoundFontOnce) 
     qputenv("MELODRIX_SOUNDFONT", "");
     TestFolder base;
     window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
-                         test_support::templatesFolder());
+                                 test_support::templatesFolder());
     Application app(base.path(), test_support::templatesFolder(), "melodrix-shell-test-devices",
                     test_support::kSilentSynth);
     ASSERT_TRUE(app.start());
@@ -118,7 +118,8 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     for (const char* name : {"kalinka.kar", "twinkle.kar"}) {
         std::filesystem::copy_file(demoSong(name), songs / name);
     }
-    const std::string key = "melodrix-shell-test-open-" + std::to_string(QCoreApplication::applicationPid());
+    const std::string key =
+        "melodrix-shell-test-open-" + std::to_string(QCoreApplication::applicationPid());
     Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
     QStringList told;
     app.tell = [&told](const QString& text) { told << text; };
@@ -235,7 +236,8 @@ TEST(Application, AFileThePlayerCannotOpenIsToldAndTheChooserFollows) {
     std::filesystem::create_directories(songs);
     std::filesystem::copy_file(demoSong("kalinka.kar"), songs / "kalinka.kar");
     std::ofstream(songs / "notes.txt") << "not a song";
-    const std::string key = "melodrix-shell-test-bad-" + std::to_string(QCoreApplication::applicationPid());
+    const std::string key =
+        "melodrix-shell-test-bad-" + std::to_string(QCoreApplication::applicationPid());
 
     struct Case {
         const char* name;

@@ -9,17 +9,17 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "player/settings/cp1251.h"
-#include "player/window/decor.h"
 #include "platform/base/file_error.h"
-#include "player/window/label_drag.h"
-#include "player/window/user_data_folder.h"
-#include "player/window/window_placement.h"
+#include "player/disc/song_index.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
 #include "player/settings/settings_record.h"
-#include "player/disc/song_index.h"
+#include "player/window/decor.h"
+#include "player/window/label_drag.h"
 #include "player/window/slot_guard.h"
+#include "player/window/user_data_folder.h"
+#include "player/window/window_placement.h"
 
 namespace melodrix::shell {
 
@@ -79,7 +79,8 @@ FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFol
         " stop:1 #8C929C); }"
         "QPushButton:pressed { color: #D01010; background: qlineargradient(x1:0, y1:0, x2:0,"
         " y2:1, stop:0 #B8BCC4, stop:0.5 #50545C, stop:1 #A8ACB4); }"));
-    connect(Command3, &QPushButton::clicked, this, window::guarded(this, &FirstRunSetup::Command3_Click));
+    connect(Command3, &QPushButton::clicked, this,
+            window::guarded(this, &FirstRunSetup::Command3_Click));
 }
 
 void FirstRunSetup::open() {

@@ -17,8 +17,6 @@ class LabelDrag;
 
 namespace melodrix::shell {
 
-
-
 class FirstRunSetup : public QWidget {
     Q_OBJECT
 

@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "player/shell/application.h"
 #include "platform/base/file_error.h"
-#include "player/window/main_window.h"
+#include "player/disc/song_index.h"
 #include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
-#include "tests/support/window_test_support.h"
-#include "player/disc/song_index.h"
+#include "player/shell/application.h"
 #include "player/shell/start_folder_chooser.h"
+#include "player/window/main_window.h"
+#include "tests/support/window_test_support.h"
 
 namespace melodrix::shell {
 namespace {
@@ -90,7 +90,8 @@ TEST(StartProcedure, OpensTheSetupOrTheChooserAsTheUserDataFolderExists) {
     };
     const Case cases[] = {
         {"nothing yet", [](const fs::path&) {}, true},
-        {"an empty folder", [](const fs::path& base) { fs::create_directories(base / "Melodrix Video"); }, false},
+        {"an empty folder",
+         [](const fs::path& base) { fs::create_directories(base / "Melodrix Video"); }, false},
         {"a plain file of that name",
          [](const fs::path& base) {
              fs::create_directories(base);
@@ -102,8 +103,8 @@ TEST(StartProcedure, OpensTheSetupOrTheChooserAsTheUserDataFolderExists) {
         SCOPED_TRACE(c.name);
         TestFolder base;
         c.prepare(base.path());
-        Application app(base.path(), templatesFolder(), "melodrix-shell-test-" + std::string(c.name),
-                        test_support::kSilentSynth);
+        Application app(base.path(), templatesFolder(),
+                        "melodrix-shell-test-" + std::string(c.name), test_support::kSilentSynth);
         if (c.setupExpected) {
             ASSERT_TRUE(app.start());
             ASSERT_NE(app.setupWindow(), nullptr);

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "player/shell/application.h"
 #include "platform/base/file_error.h"
 #include "platform/system/system_services.h"
+#include "player/shell/application.h"
 #include "player/window/slot_guard.h"
 #include "player/window/window_log.h"
 

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "player/backgrounds/backgrounds_panel.h"
-#include "player/sources/play_switches.h"
 #include "player/disc/ui/disc_panel.h"
 #include "player/files/ui/files_panel.h"
 #include "player/files/ui/files_wiring.h"
 #include "player/playback/ui/karaoke_screen.h"
-#include "player/window/main_window.h"
 #include "player/playback/ui/playback_control.h"
 #include "player/shell/open_files.h"
+#include "player/sources/play_switches.h"
+#include "player/window/main_window.h"
 #include "player/window/shared_state.h"
 
 namespace melodrix::shell {
@@ -40,8 +40,8 @@ void attachPanels(window::MainWindow& window, window::SharedState& state) {
     files->setPlayback(control);
     files->showLyricText = [disc](const std::string& text) { disc->showKaraokeLyricText(text); };
     // Files from outside (a drop, the command line, a later start) play through the browser.
-    window.hooks().openPaths = [&window, files, &state](const std::vector<std::filesystem::path>& paths,
-                                                        bool dropped) {
+    window.hooks().openPaths = [&window, files, &state](
+                                   const std::vector<std::filesystem::path>& paths, bool dropped) {
         openOnMainWindow(window, *files, state, paths, dropped);
     };
     // The four linked play switches of both sources.

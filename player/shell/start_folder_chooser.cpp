@@ -6,17 +6,17 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "player/settings/cp1251.h"
-#include "player/window/decor.h"
-#include "player/shell/first_run_setup.h"
 #include "platform/grid/folder_lists.h"
-#include "player/window/label_drag.h"
-#include "player/window/window_placement.h"
-#include "player/disc/song_index.h"
-#include "player/settings/translation_table.h"
 #include "player/disc/disc_image.h"
-#include "player/window/slot_guard.h"
+#include "player/disc/song_index.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/exact_text.h"
+#include "player/settings/translation_table.h"
+#include "player/shell/first_run_setup.h"
+#include "player/window/decor.h"
+#include "player/window/label_drag.h"
+#include "player/window/slot_guard.h"
+#include "player/window/window_placement.h"
 
 namespace melodrix::shell {
 
@@ -41,9 +41,7 @@ bool holdsFiles(const std::string& folder) {
     return false;
 }
 
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
+std::string utf8(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -52,7 +50,8 @@ const QColor StartFolderChooser::kRed{255, 0, 0};
 const QString StartFolderChooser::kDiscFound = QStringLiteral("Воспроизведение LG-диска возможно");
 const QString StartFolderChooser::kNoDisc = QStringLiteral("Даная папка не содержит LG-файла");
 
-StartFolderChooser::StartFolderChooser(window::SharedState& state, std::function<void()> openMainWindow,
+StartFolderChooser::StartFolderChooser(window::SharedState& state,
+                                       std::function<void()> openMainWindow,
                                        std::function<void()> endProgram, QWidget* parent)
     : QWidget(parent),
       m_state(state),
@@ -71,25 +70,28 @@ StartFolderChooser::StartFolderChooser(window::SharedState& state, std::function
         title->setAlignment(Qt::AlignCenter);
         title->setGeometry(i == 0 ? 2 : 0, i == 0 ? 10 : 8, kWidth, 38);
         // The window's stylesheet sets the labels' type, so the title's goes there too.
-        title->setStyleSheet(QStringLiteral("color: %1; background: transparent;"
-                                            "font-family: 'DejaVu Serif'; font-size: 30px;"
-                                            "font-weight: bold; font-style: italic;")
-                                 .arg(i == 0 ? QStringLiteral("#2040E0") : QStringLiteral("#E82020")));
+        title->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;"
+                           "font-family: 'DejaVu Serif'; font-size: 30px;"
+                           "font-weight: bold; font-style: italic;")
+                .arg(i == 0 ? QStringLiteral("#2040E0") : QStringLiteral("#E82020")));
         m_drag->attach(title);
     }
     auto* version = new QLabel(QStringLiteral("v1.2 Video for LG Karaoke 3.11"), this);
     version->setObjectName(QStringLiteral("LabelMove3"));
     version->setGeometry(0, 46, kWidth, 16);
     version->setAlignment(Qt::AlignCenter);
-    version->setStyleSheet(QStringLiteral("color: #FFFF00; font-size: 11px; background: transparent;"));
+    version->setStyleSheet(
+        QStringLiteral("color: #FFFF00; font-size: 11px; background: transparent;"));
     m_drag->attach(version);
 
     Label1 = new QLabel(QStringLiteral("Выбор стартового каталога"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 68, kWidth - 16, 18);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(QStringLiteral("color: #D8DEE8; font-size: 11px; font-weight: bold;"
-                                         "background: transparent;"));
+    Label1->setStyleSheet(
+        QStringLiteral("color: #D8DEE8; font-size: 11px; font-weight: bold;"
+                       "background: transparent;"));
 
     Drive1 = new grid::DriveList(this);
     Drive1->setGeometry(12, 92, kWidth - 24, 22);
@@ -106,17 +108,19 @@ StartFolderChooser::StartFolderChooser(window::SharedState& state, std::function
     cmdButt2.setCaption(QStringLiteral("End Program"));
     cmdButt2.widget()->move(kWidth - 34 - 79, 248);
 
-    connect(Dir1, &grid::FolderList::Change, this, window::guarded(this, &StartFolderChooser::Dir1_Change));
-    connect(Drive1, &grid::DriveList::Change, this, window::guarded(this, &StartFolderChooser::Drive1_Change));
+    connect(Dir1, &grid::FolderList::Change, this,
+            window::guarded(this, &StartFolderChooser::Dir1_Change));
+    connect(Drive1, &grid::DriveList::Change, this,
+            window::guarded(this, &StartFolderChooser::Drive1_Change));
     cmdButt1.onClick(window::guarded([this] { cmdButt1_Click(); }));
     cmdButt2.onClick(window::guarded([this] { cmdButt2_Click(); }));
 }
 
 void StartFolderChooser::open() {
     File1->setPattern(QString::fromUtf8(disc::kDiscImageFileName));
-    const std::string discFolder =
-        settings::readExactText(m_state.userDataFolder, disc::kDiscFolderKey,
-                                songIndex(m_state.userDataFolder).discFolder(), disc::kDiscFolderWidth);
+    const std::string discFolder = settings::readExactText(
+        m_state.userDataFolder, disc::kDiscFolderKey,
+        songIndex(m_state.userDataFolder).discFolder(), disc::kDiscFolderWidth);
     m_state.currentFolder =
         !discFolder.empty() && holdsFiles(discFolder) ? discFolder : m_state.userDataFolder;
     const QString current = QString::fromStdString(m_state.currentFolder);
@@ -170,7 +174,8 @@ void StartFolderChooser::cmdButt1_Click() {
     m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
     songIndex(m_state.userDataFolder)
         .writeDiscFolder(settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey,
-                                                     m_state.currentFolder, disc::kDiscFolderWidth));
+                                                     m_state.currentFolder,
+                                                     disc::kDiscFolderWidth));
     m_state.discFolder = m_state.currentFolder;
     m_state.previousFolder = m_state.currentFolder;
     close();

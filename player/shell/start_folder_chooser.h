@@ -25,8 +25,6 @@ class LabelDrag;
 
 namespace melodrix::shell {
 
-
-
 class StartFolderChooser : public QWidget {
     Q_OBJECT
 

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "platform/grid/folder_lists.h"
-#include "tests/support/window_test_support.h"
 #include "player/disc/song_index.h"
+#include "tests/support/window_test_support.h"
 
 namespace melodrix::shell {
 namespace {
@@ -83,8 +83,8 @@ TEST(StartFolderChooser, StatusLineTellsWhetherTheFolderHoldsADiscImage) {
         f.chooser->Dir1->setPath(QString::fromStdString(folder.string()));
         EXPECT_EQ(f.chooser->Label1->text(),
                   c.green ? StartFolderChooser::kDiscFound : StartFolderChooser::kNoDisc);
-        EXPECT_TRUE(shows(f.chooser->Label1, c.green ? StartFolderChooser::kGreen
-                                                     : StartFolderChooser::kRed));
+        EXPECT_TRUE(shows(f.chooser->Label1,
+                          c.green ? StartFolderChooser::kGreen : StartFolderChooser::kRed));
         if (c.imageSize < 0) {
             EXPECT_EQ(f.state.currentFolder, before);  // not changed without an image
         } else {

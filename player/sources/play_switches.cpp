@@ -20,22 +20,16 @@ PlaySwitches::PlaySwitches(window::SettingsPanel& panel, window::SharedState& st
     p.chCiklPlayKar.setEnabled(p.chAutoPlay.value());
 }
 
-void PlaySwitches::chAutoPlay_Click() {
-    autoPlayChanged(m_panel.chAutoPlay.value(), false);
-}
+void PlaySwitches::chAutoPlay_Click() { autoPlayChanged(m_panel.chAutoPlay.value(), false); }
 
-void PlaySwitches::chCiklPlay_Click() {
-    endlessPlayChanged(m_panel.chCiklPlay.value(), false);
-}
+void PlaySwitches::chCiklPlay_Click() { endlessPlayChanged(m_panel.chCiklPlay.value(), false); }
 
 void PlaySwitches::lbChAutoPlay_Click() {
     m_panel.chAutoPlay.setValue(!m_panel.chAutoPlay.value());
     chAutoPlay_Click();
 }
 
-void PlaySwitches::chAutoPlayKar_Click() {
-    autoPlayChanged(m_panel.chAutoPlayKar.value(), true);
-}
+void PlaySwitches::chAutoPlayKar_Click() { autoPlayChanged(m_panel.chAutoPlayKar.value(), true); }
 
 void PlaySwitches::chCiklPlayKar_Click() {
     endlessPlayChanged(m_panel.chCiklPlayKar.value(), true);

@@ -32,20 +32,12 @@ components::ControlHost& controlHost() {
     return *host;
 }
 
-ButtonHandle createPushButton(QWidget* parent) {
-    return controlHost().createButton(parent);
-}
+ButtonHandle createPushButton(QWidget* parent) { return controlHost().createButton(parent); }
 
-ButtonHandle createSwitch(QWidget* parent) {
-    return controlHost().createSwitch(parent);
-}
+ButtonHandle createSwitch(QWidget* parent) { return controlHost().createSwitch(parent); }
 
-CheckBoxHandle createCheckBox(QWidget* parent) {
-    return controlHost().createCheckBox(parent);
-}
+CheckBoxHandle createCheckBox(QWidget* parent) { return controlHost().createCheckBox(parent); }
 
-RainbowHandle createRainbow(QWidget* parent) {
-    return controlHost().createRainbow(parent);
-}
+RainbowHandle createRainbow(QWidget* parent) { return controlHost().createRainbow(parent); }
 
 }  // namespace melodrix::window

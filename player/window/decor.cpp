@@ -17,8 +17,9 @@ void paintBackdrop(QPainter& painter, const QRect& area) {
     base.setColorAt(1, QColor(0x05, 0x07, 0x0E));
     painter.fillRect(area, base);
 
-    QRadialGradient glow(QPointF(area.left() + area.width() * 0.3, area.top() + area.height() * 0.15),
-                         area.width() * 0.6);
+    QRadialGradient glow(
+        QPointF(area.left() + area.width() * 0.3, area.top() + area.height() * 0.15),
+        area.width() * 0.6);
     glow.setColorAt(0, QColor(0x50, 0x6C, 0xA0, 70));
     glow.setColorAt(1, QColor(0x50, 0x6C, 0xA0, 0));
     painter.fillRect(area, glow);

@@ -58,29 +58,31 @@ QRect LabelDrag::limitsFor() const {
     if (!m_limits.isNull()) {
         return m_limits;
     }
-    const QScreen* screen = m_moved->screen() ? m_moved->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        m_moved->screen() ? m_moved->screen() : QGuiApplication::primaryScreen();
     return QRect(QPoint(0, 0), screen->geometry().size());
 }
 
 bool LabelDrag::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        // A press reports its own button; a move reports the buttons held.
-        const Qt::MouseButtons button =
-            event->type() == QEvent::MouseMove ? mouse->buttons() : Qt::MouseButtons(mouse->button());
-        const QRect limits = limitsFor();
-        const QPoint at = mouse->position().toPoint();
-        Label_DownMove(button, at.x(), at.y(), limits.right() + 1, limits.bottom() + 1,
-                       limits.left(), limits.top());
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        release(static_cast<QMouseEvent*>(event)->button());
-        return false;
-    default:
-        return QObject::eventFilter(watched, event);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            // A press reports its own button; a move reports the buttons held.
+            const Qt::MouseButtons button = event->type() == QEvent::MouseMove
+                                                ? mouse->buttons()
+                                                : Qt::MouseButtons(mouse->button());
+            const QRect limits = limitsFor();
+            const QPoint at = mouse->position().toPoint();
+            Label_DownMove(button, at.x(), at.y(), limits.right() + 1, limits.bottom() + 1,
+                           limits.left(), limits.top());
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            release(static_cast<QMouseEvent*>(event)->button());
+            return false;
+        default:
+            return QObject::eventFilter(watched, event);
     }
 }
 

@@ -37,8 +37,8 @@ TEST(LabelDrag, MovesByThePointerTravelWithinTheLimits) {
         drag.Label_DownMove(Qt::LeftButton, 5, 5, 400, 300, 0, 0);
         EXPECT_TRUE(drag.dragging());
         EXPECT_EQ(item.pos(), QPoint(50, 40));  // a press does not move
-        drag.Label_DownMove(Qt::LeftButton, 5 + c.pointerTravel.x(), 5 + c.pointerTravel.y(),
-                            400, 300, 0, 0);
+        drag.Label_DownMove(Qt::LeftButton, 5 + c.pointerTravel.x(), 5 + c.pointerTravel.y(), 400,
+                            300, 0, 0);
         EXPECT_EQ(item.pos(), c.expected);
         drag.release(Qt::LeftButton);
         EXPECT_FALSE(drag.dragging());

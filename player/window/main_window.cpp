@@ -1,20 +1,20 @@
 #include "player/window/main_window.h"
-#include "player/window/optional_step.h"
 #include "player/disc/disc_image.h"
 #include "player/settings/exact_text.h"
+#include "player/window/optional_step.h"
 
 #include <exception>
 #include <system_error>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -23,16 +23,16 @@
 #include "platform/base/bgr_colour.h"
 #include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
+#include "platform/grid/song_grid.h"
 #include "platform/media/media_device.h"
+#include "platform/media/simulated_media_device.h"
+#include "platform/video/simulated_video_player.h"
+#include "platform/video/video_player.h"
 #include "player/files/open_target.h"
 #include "player/settings/settings_file.h"
 #include "player/window/settings_panel.h"
-#include "platform/media/simulated_media_device.h"
-#include "platform/video/simulated_video_player.h"
-#include "platform/grid/song_grid.h"
-#include "platform/video/video_player.h"
-#include "player/window/window_placement.h"
 #include "player/window/slot_guard.h"
+#include "player/window/window_placement.h"
 
 namespace melodrix::window {
 
@@ -40,12 +40,9 @@ namespace {
 
 constexpr int kEscape = 27;
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
 
 MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFolder,
                        PlaybackDevices devices, QWidget* parent)
@@ -77,9 +74,7 @@ MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFold
     qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
-}
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 void MainWindow::setDefaultHooks() {
     m_hooks.resizeVideoPlayer = [this](QSize size) {
@@ -109,9 +104,12 @@ void MainWindow::setDefaultHooks() {
 void MainWindow::connectControls() {
     SettingsPanel& p = *frmParam;
     for (int i = 0; i < 2; ++i) {
-        p.cmdLeft[static_cast<std::size_t>(i)].onClick(window::guarded([this, i] { cmdLeft_Click(i); }));
-        p.cmdRight[static_cast<std::size_t>(i)].onClick(window::guarded([this, i] { cmdRight_Click(i); }));
-        p.Check1[static_cast<std::size_t>(i)].onClick(window::guarded([this, i] { Check1_Click(i); }));
+        p.cmdLeft[static_cast<std::size_t>(i)].onClick(
+            window::guarded([this, i] { cmdLeft_Click(i); }));
+        p.cmdRight[static_cast<std::size_t>(i)].onClick(
+            window::guarded([this, i] { cmdRight_Click(i); }));
+        p.Check1[static_cast<std::size_t>(i)].onClick(
+            window::guarded([this, i] { Check1_Click(i); }));
     }
     p.cmdAbout.onClick(window::guarded([this] { cmdAbout_Click(); }));
     p.cmdAboutClose.onClick(window::guarded([this] { cmdAboutClose_Click(); }));
@@ -177,8 +175,8 @@ void MainWindow::Form_Load() {
     m_state.settings = loaded.record;
     // The record's folder field says where this data folder is, as far as its 110 cp1251 bytes
     // can; a field from elsewhere (another account, damage) is corrected at the next save.
-    m_state.settings.dataFolder = settings::fieldForm(m_state.userDataFolder,
-                                                      settings::SettingsRecord::kDataFolderWidth);
+    m_state.settings.dataFolder =
+        settings::fieldForm(m_state.userDataFolder, settings::SettingsRecord::kDataFolderWidth);
     if (m_hooks.applySettings) {
         m_hooks.applySettings();
     }
@@ -191,8 +189,9 @@ void MainWindow::Form_Load() {
     const auto colour = [](QLabel* label, const QColor& c, const QString& extra) {
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; %2").arg(c.name(), extra));
     };
-    const QString sample = QStringLiteral("background: transparent; border: none; font-size: 12px; "
-                                          "font-weight: bold;");
+    const QString sample = QStringLiteral(
+        "background: transparent; border: none; font-size: 12px; "
+        "font-weight: bold;");
     colour(p.lbColorTxt[0], verse, {});
     colour(p.lbColor[0], verse, sample);
     colour(p.lbColorTxt[1], active, {});
@@ -362,9 +361,7 @@ void MainWindow::cmdAbout_Click() {
     frmParam->frmAbout->raise();
 }
 
-void MainWindow::cmdAboutClose_Click() {
-    frmParam->frmAbout->hide();
-}
+void MainWindow::cmdAboutClose_Click() { frmParam->frmAbout->hide(); }
 
 void MainWindow::cmdControl_Click() {
     for (RainbowHandle& rainbow : frmParam->rnb) {

@@ -15,8 +15,8 @@
 #include <QWidget>
 
 #include "platform/media/media_device.h"
-#include "player/window/shared_state.h"
 #include "platform/video/video_player.h"
+#include "player/window/shared_state.h"
 
 namespace melodrix::window {
 

@@ -12,15 +12,15 @@
 #include <QTest>
 #include <QUrl>
 
+#include "platform/grid/folder_lists.h"
+#include "platform/grid/song_grid.h"
+#include "platform/media/simulated_media_device.h"
+#include "platform/video/simulated_video_player.h"
 #include "player/settings/exact_text.h"
 #include "player/settings/settings_file.h"
 #include "player/window/settings_panel.h"
 #include "player/window/user_data_folder.h"
 #include "tests/support/window_test_support.h"
-#include "platform/media/simulated_media_device.h"
-#include "platform/video/simulated_video_player.h"
-#include "platform/grid/folder_lists.h"
-#include "platform/grid/song_grid.h"
 
 namespace melodrix::window {
 namespace {
@@ -166,15 +166,21 @@ TEST(MainWindow, StopRequests) {
         int stops;
     };
     const Case cases[] = {
-        {"Esc in the menu only sets Stop", PlayState::Wait, false, 0, false, true, PlayState::Stop, 1},
-        {"a click while Wait does nothing", PlayState::Wait, false, 0, false, false, PlayState::Wait, 0},
-        {"a click while Stop does nothing", PlayState::Stop, false, 0, false, false, PlayState::Stop, 0},
+        {"Esc in the menu only sets Stop", PlayState::Wait, false, 0, false, true, PlayState::Stop,
+         1},
+        {"a click while Wait does nothing", PlayState::Wait, false, 0, false, false,
+         PlayState::Wait, 0},
+        {"a click while Stop does nothing", PlayState::Stop, false, 0, false, false,
+         PlayState::Stop, 0},
         {"a click while playing stops", PlayState::Play, false, 0, true, false, PlayState::Stop, 1},
         {"Esc while playing stops", PlayState::Play, false, 0, true, true, PlayState::Stop, 1},
-        {"a click while busy is ignored", PlayState::Play, true, 0, true, false, PlayState::Play, 0},
+        {"a click while busy is ignored", PlayState::Play, true, 0, true, false, PlayState::Play,
+         0},
         {"Esc while busy is ignored", PlayState::Play, true, 0, true, true, PlayState::Play, 0},
-        {"a click in the Done handling is ignored", PlayState::Play, false, 1, true, false, PlayState::Play, 0},
-        {"Esc in the Done handling is ignored", PlayState::Play, false, 1, true, true, PlayState::Play, 0},
+        {"a click in the Done handling is ignored", PlayState::Play, false, 1, true, false,
+         PlayState::Play, 0},
+        {"Esc in the Done handling is ignored", PlayState::Play, false, 1, true, true,
+         PlayState::Play, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +238,9 @@ TEST(MainWindow, DroppedFilesAndFoldersGoToTheOpenHook) {
         bool accepted;
     };
     const Case cases[] = {
-        {"a karaoke file, then another", {local(songs / "a.kar"), local(songs / "notes.txt")}, true},
+        {"a karaoke file, then another",
+         {local(songs / "a.kar"), local(songs / "notes.txt")},
+         true},
         {"a folder", {local(songs)}, true},
         {"another type first", {local(songs / "notes.txt"), local(songs / "a.kar")}, false},
         {"a missing file", {local(songs / "none.kar")}, false},
@@ -408,9 +416,9 @@ TEST(MainWindow, SavesGoToTheRealDataFolderWhateverTheFolderFieldHolds) {
 
         const settings::SettingsRecord saved = settings::SettingsFile(param).load();
         EXPECT_EQ(saved.lastDiscRow, 7);
-        EXPECT_EQ(saved.dataFolderTrimmed(),
-                  settings::fieldForm(state.userDataFolder,
-                                      settings::SettingsRecord::kDataFolderWidth));
+        EXPECT_EQ(
+            saved.dataFolderTrimmed(),
+            settings::fieldForm(state.userDataFolder, settings::SettingsRecord::kDataFolderWidth));
         // Nothing was written beside the data home or anywhere above it.
         EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator{}), 1);
         EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator{}), 1);

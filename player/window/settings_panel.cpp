@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "platform/base/bgr_colour.h"
-#include "player/window/decor.h"
 #include "platform/grid/folder_lists.h"
 #include "platform/grid/song_grid.h"
+#include "player/window/decor.h"
 
 namespace melodrix::window {
 
@@ -38,8 +38,7 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& place,
 
 // Places a created control at (x, y) with its caption and tooltip.
 template <typename Handle>
-Handle placeControl(Handle handle, int x, int y, const QString& caption,
-                    const QString& toolTip) {
+Handle placeControl(Handle handle, int x, int y, const QString& caption, const QString& toolTip) {
     handle.setCaption(caption);
     if (!toolTip.isEmpty()) {
         handle.widget()->setToolTip(toolTip);
@@ -65,9 +64,9 @@ CheckBoxHandle checkBox(QWidget* parent, int x, int y, const QString& caption, b
 ButtonHandle modeSwitch(QWidget* parent, int y, const QString& offName, const QString& onName,
                         const QString& toolTip = {}) {
     // Both names fit the column side by side only in the smaller type.
-    for (QLabel* name : {label(parent, offName, QRect(8, y, 89, 15)),
-                         label(parent, onName, QRect(97, y, 89, 15),
-                               Qt::AlignRight | Qt::AlignVCenter)}) {
+    for (QLabel* name :
+         {label(parent, offName, QRect(8, y, 89, 15)),
+          label(parent, onName, QRect(97, y, 89, 15), Qt::AlignRight | Qt::AlignVCenter)}) {
         name->setStyleSheet(QStringLiteral("font-size: 10px;"));
     }
     ButtonHandle handle = placeControl(createSwitch(parent), 62, y + 17, QString(), toolTip);
@@ -146,8 +145,8 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
 
     cmdLeft[0] = pushButton(this, 14, 44, QStringLiteral("All Play Lists"),
                             QStringLiteral("Выбор песен (плей-листов)"));
-    cmdLeft[1] = pushButton(this, 112, 44, QStringLiteral("Display"),
-                            QStringLiteral("Настройка экрана"));
+    cmdLeft[1] =
+        pushButton(this, 112, 44, QStringLiteral("Display"), QStringLiteral("Настройка экрана"));
     cmdRight[0] = pushButton(this, 596, 44, QStringLiteral("Words Songs"),
                              QStringLiteral("Промотр текста песни"));
     cmdRight[1] = pushButton(this, 700, 44, QStringLiteral("Edit Play List"),
@@ -168,9 +167,9 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
 
 void SettingsPanel::buildLeftColumn() {
     frmL[0] = new PanelFrame(this, kLeftColumn, true);
-    cmdFixSource = modeSwitch(frmL[0], 8, QStringLiteral("LG disk karaoke"),
-                              QStringLiteral("Karaoke - файл"),
-                              QStringLiteral("Выбор источника: LG karaoke disk / Другой"));
+    cmdFixSource =
+        modeSwitch(frmL[0], 8, QStringLiteral("LG disk karaoke"), QStringLiteral("Karaoke - файл"),
+                   QStringLiteral("Выбор источника: LG karaoke disk / Другой"));
 
     frmSource[0] = container(frmL[0], QRect(0, 52, 194, 352));
     Drive1 = placed(new grid::DriveList(frmSource[0]), QRect(8, 4, 178, 22));
@@ -192,16 +191,16 @@ void SettingsPanel::buildLeftColumn() {
     cmdFind = pushButton(frmSource[1], 107, 308, QStringLiteral("Find Lyric"));
 
     frmL[1] = new PanelFrame(this, kLeftColumn, true);
-    cmdScreen = modeSwitch(frmL[1], 8, QStringLiteral("Окно (75%)"),
-                           QStringLiteral("Полный экран"));
+    cmdScreen =
+        modeSwitch(frmL[1], 8, QStringLiteral("Окно (75%)"), QStringLiteral("Полный экран"));
     cmdClipImg = modeSwitch(frmL[1], 58, QStringLiteral("Слайд - Шоу"),
                             QStringLiteral("Видео клип"), QStringLiteral("Слайд шоу / Видеоклип"));
     lbImg = label(frmL[1], QStringLiteral("Смена картинок через"), QRect(8, 106, 90, 32));
     lbImg->setWordWrap(true);
     lbImg->setStyleSheet(QStringLiteral("font-size: 10px;"));
     ComboTimer = placed(new QComboBox(frmL[1]), QRect(100, 112, 86, 22));
-    ComboTimer->addItems({QStringLiteral("10 сек."), QStringLiteral("20 сек."),
-                          QStringLiteral("30 сек.")});
+    ComboTimer->addItems(
+        {QStringLiteral("10 сек."), QStringLiteral("20 сек."), QStringLiteral("30 сек.")});
     ComboTimer->setToolTip(QStringLiteral("Смена картинок через ... (сек.)"));
     Drive2 = placed(new grid::DriveList(frmL[1]), QRect(8, 142, 178, 22));
     File3 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 226));
@@ -238,15 +237,14 @@ void SettingsPanel::buildCentre() {
     label(frmTXT, QStringLiteral("Строк"), QRect(200, 100, 50, 22));
     cmbRowText = placed(new QComboBox(frmTXT), QRect(250, 100, 56, 22));
     chSymbFull = checkBox(frmTXT, 8, 330, QStringLiteral("Побуквенная заливка текста"), true);
-    cmbRowText->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                          QStringLiteral("5")});
+    cmbRowText->addItems(
+        {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
 
     // The miniature screen: 200 x 133 keeps the window's 793 x 529 shape.
     imgTxt = blackBox(frmTXT, QRect(8, 184, 200, 133));
     imgTxt->setScaledContents(true);
     for (int i = 0; i < 2; ++i) {
-        lbColor[static_cast<std::size_t>(i)] =
-            placed(new QLabel(imgTxt), QRect(4, 20, 192, 93));
+        lbColor[static_cast<std::size_t>(i)] = placed(new QLabel(imgTxt), QRect(4, 20, 192, 93));
         lbColor[static_cast<std::size_t>(i)]->setAlignment(Qt::AlignCenter);
         lbColor[static_cast<std::size_t>(i)]->setStyleSheet(
             QStringLiteral("background: transparent; border: none; font-size: 12px;"
@@ -260,9 +258,11 @@ void SettingsPanel::buildCentre() {
     for (int i = 0; i < 2; ++i) {
         const int y = 190 + i * 26;
         chColorTxt[static_cast<std::size_t>(i)] = checkBox(frmTXT, 214, y, QString(), false);
-        lbColorTxt[static_cast<std::size_t>(i)] = label(
-            frmTXT, i == 0 ? QStringLiteral("Цвет текста куплета") : QStringLiteral("Цвет активного текста"),
-            QRect(234, y, 136, 19));
+        lbColorTxt[static_cast<std::size_t>(i)] =
+            label(frmTXT,
+                  i == 0 ? QStringLiteral("Цвет текста куплета")
+                         : QStringLiteral("Цвет активного текста"),
+                  QRect(234, y, 136, 19));
         lbColorTxt[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("font-size: 10px;"));
     }
     // 48 boxes of 225 twips, 240 twips apart, 8 columns by 6 rows.
@@ -271,9 +271,10 @@ void SettingsPanel::buildCentre() {
         auto* box = new QToolButton(frmTXT);
         box->setGeometry(226 + (i % 8) * 16, 248 + (i / 8) * 16, 15, 15);
         box->setToolTip(QString());
-        box->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #202838; }"
-                                          "QToolButton:hover { border: 1px solid #F2C94C; }")
-                               .arg(colourFromBgr(colors[static_cast<std::size_t>(i)]).name()));
+        box->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border: 1px solid #202838; }"
+                           "QToolButton:hover { border: 1px solid #F2C94C; }")
+                .arg(colourFromBgr(colors[static_cast<std::size_t>(i)]).name()));
         Picture_Color[static_cast<std::size_t>(i)] = box;
     }
 
@@ -281,7 +282,8 @@ void SettingsPanel::buildCentre() {
     {
         auto* heading = label(frmAbout, QStringLiteral("О программе Melodrix"),
                               QRect(0, 40, whole.width(), 26), Qt::AlignCenter);
-        heading->setStyleSheet(QStringLiteral("color: #F2C94C; font-size: 16px; font-weight: bold;"));
+        heading->setStyleSheet(
+            QStringLiteral("color: #F2C94C; font-size: 16px; font-weight: bold;"));
         auto* product = label(frmAbout, QStringLiteral("Melodrix v1.2 Video for LG"),
                               QRect(0, 90, whole.width(), 22), Qt::AlignCenter);
         product->setStyleSheet(QStringLiteral("font-size: 13px;"));
@@ -291,8 +293,8 @@ void SettingsPanel::buildCentre() {
               Qt::AlignCenter);
         label(frmAbout, QStringLiteral("На других языках: 343"), QRect(0, 198, whole.width(), 20),
               Qt::AlignCenter);
-        cmdAboutClose = pushButton(frmAbout, (whole.width() - 79) / 2, 380,
-                                   QStringLiteral("Continue"));
+        cmdAboutClose =
+            pushButton(frmAbout, (whole.width() - 79) / 2, 380, QStringLiteral("Continue"));
     }
     frmAbout->hide();
 
@@ -334,8 +336,8 @@ void SettingsPanel::buildRightColumn() {
     frmR[0] = new PanelFrame(this, kRightColumn, true);
     txbLyric = placed(new QPlainTextEdit(frmR[0]), QRect(8, 8, 175, 352));
     txbLyric->setReadOnly(true);
-    cmdSaveLyric = pushButton(frmR[0], (kRightColumn.width() - 79) / 2, 370,
-                              QStringLiteral("Save Lyric"));
+    cmdSaveLyric =
+        pushButton(frmR[0], (kRightColumn.width() - 79) / 2, 370, QStringLiteral("Save Lyric"));
 
     frmR[1] = new PanelFrame(this, kRightColumn, true);
     frmReceiv[0] = container(frmR[1], QRect(0, 0, kRightColumn.width(), kRightColumn.height()));
@@ -372,12 +374,8 @@ void SettingsPanel::paintEvent(QPaintEvent*) {
                      QStringLiteral("Melodrix  v1.2 Video for LG"));
 }
 
-void SettingsPanel::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
+void SettingsPanel::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
-void SettingsPanel::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-}
+void SettingsPanel::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace melodrix::window

@@ -38,9 +38,9 @@ struct SharedState {
     bool searchAbort = false;    // the user asked a running search to stop
     int switchUpdate = 0;        // 1 while one play switch sets its twin
     PlayState playState = PlayState::None;
-    std::string mediaFilePath;  // the file the media device opens
-    std::int16_t clipFlag = 0;  // 1 while the background clip still runs
-    std::int32_t lyricAreaWidth = 0;   // main window client size, pixels
+    std::string mediaFilePath;        // the file the media device opens
+    std::int16_t clipFlag = 0;        // 1 while the background clip still runs
+    std::int32_t lyricAreaWidth = 0;  // main window client size, pixels
     std::int32_t lyricAreaHeight = 0;
     PictureState pictureState = PictureState::Wanted;
     Rect redrawRect;  // the lyric screen area the display repaints

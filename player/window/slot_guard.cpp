@@ -16,9 +16,7 @@ RequiredFileFailure& handler() {
 
 }  // namespace
 
-void setRequiredFileFailureHandler(RequiredFileFailure failure) {
-    handler() = std::move(failure);
-}
+void setRequiredFileFailureHandler(RequiredFileFailure failure) { handler() = std::move(failure); }
 
 void runGuarded(const std::function<void()>& body) {
     try {

@@ -27,10 +27,8 @@ void runGuarded(const std::function<void()>& body);
 // (a handler may ignore what the signal carries, as Qt allows).
 template <class Body>
 auto guarded(Body body) {
-    return [body = std::move(body)](auto&&... args)
-               requires(std::is_invocable_v<const Body&, decltype(args)...> ||
-                        std::is_invocable_v<const Body&>)
-    {
+    return [body = std::move(body)](auto&&... args) requires(
+        std::is_invocable_v<const Body&, decltype(args)...> || std::is_invocable_v<const Body&>) {
         runGuarded([&] {
             if constexpr (std::is_invocable_v<const Body&, decltype(args)...>) {
                 body(std::forward<decltype(args)>(args)...);

@@ -25,7 +25,8 @@ TEST(SlotGuard, ARequiredFileFailureInASlotGoesToTheHandler) {
     QObject::connect(&sender, &QObject::objectNameChanged, &sender,
                      guarded([] { throw FileError("Param.prm", "disk full"); }));
     EXPECT_NO_THROW(sender.setObjectName(QStringLiteral("grid")));
-    EXPECT_EQ(seen, QStringLiteral("grid")) << "the signal's argument reaches a handler that wants it";
+    EXPECT_EQ(seen, QStringLiteral("grid"))
+        << "the signal's argument reaches a handler that wants it";
     EXPECT_EQ(failed, "disk full");
     setRequiredFileFailureHandler(nullptr);
 }

@@ -3,12 +3,12 @@
 #include <system_error>
 
 #include "platform/base/file_error.h"
+#include "player/disc/disc_image.h"
 #include "player/disc/song_index.h"
 #include "player/settings/cp1251.h"
+#include "player/settings/exact_text.h"
 #include "player/settings/settings_file.h"
 #include "player/settings/settings_record.h"
-#include "player/disc/disc_image.h"
-#include "player/settings/exact_text.h"
 
 namespace melodrix::window {
 
@@ -26,8 +26,8 @@ void createUserDataFolder(const std::string& userDataFolder, const fs::path& pro
     }
     // The order of the copies; the play lists, index and settings may come read-only from the
     // delivery medium and are made writable, the translation tables keep what they have.
-    static const char* const kTemplates[] = {"NewpList.lst", "NewList.lst", "Param.prm",
-                                             "set.set", "setkar.set"};
+    static const char* const kTemplates[] = {"NewpList.lst", "NewList.lst", "Param.prm", "set.set",
+                                             "setkar.set"};
     for (int i = 0; i < 5; ++i) {
         const fs::path from = programDataFolder / kTemplates[i];
         const fs::path to = folder / kTemplates[i];

@@ -18,8 +18,7 @@ void applyLogRules() {
     if (level == "debug") {
         QLoggingCategory::setFilterRules(QStringLiteral("melodrix.*=true"));
     } else if (level == "info") {
-        QLoggingCategory::setFilterRules(
-            QStringLiteral("melodrix.*=true\nmelodrix.*.debug=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("melodrix.*=true\nmelodrix.*.debug=false"));
     } else {
         QLoggingCategory::setFilterRules(QStringLiteral(
             "melodrix.*.debug=false\nmelodrix.*.info=false\nmelodrix.*.warning=false"));

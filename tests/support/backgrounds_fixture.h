@@ -12,26 +12,24 @@
 #include <QColor>
 #include <QImage>
 
+#include "platform/media/simulated_media_device.h"
+#include "platform/video/simulated_video_player.h"
 #include "player/backgrounds/backgrounds_panel.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
-#include "player/window/main_window.h"
-#include "tests/support/midi_song_builder.h"
 #include "player/playback/ui/playback_control.h"
-#include "player/window/settings_panel.h"
-#include "tests/support/window_test_support.h"
-#include "platform/media/simulated_media_device.h"
-#include "platform/video/simulated_video_player.h"
 #include "player/settings/utf8.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "tests/support/midi_song_builder.h"
+#include "tests/support/window_test_support.h"
 
 namespace melodrix::backgrounds::testing {
 
 namespace fs = std::filesystem;
 
 // The colour of picture i of the test's Image folder.
-inline QColor pictureColour(int i) {
-    return QColor::fromHsv((i * 67) % 360, 220, 200);
-}
+inline QColor pictureColour(int i) { return QColor::fromHsv((i * 67) % 360, 220, 200); }
 
 // Which test picture `colour` is; -1 for none.
 inline int pictureOfColour(QColor colour, int pictures) {
@@ -47,9 +45,9 @@ inline int pictureOfColour(QColor colour, int pictures) {
 
 // Which test picture fills `image` (by its centre); -1 for none.
 inline int whichPicture(const QImage& image, int pictures) {
-    return image.isNull() ? -1
-                          : pictureOfColour(image.pixelColor(image.width() / 2,
-                                                             image.height() / 2), pictures);
+    return image.isNull()
+               ? -1
+               : pictureOfColour(image.pixelColor(image.width() / 2, image.height() / 2), pictures);
 }
 
 struct BackgroundsFixture {

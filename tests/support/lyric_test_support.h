@@ -14,9 +14,15 @@ namespace melodrix::lyrics {
 
 inline std::ostream& operator<<(std::ostream& os, const LyricEvent& e) {
     os << "{kind " << e.kind << ", time " << e.time << ", row ";
-    if (e.row) os << *e.row; else os << "none";
+    if (e.row)
+        os << *e.row;
+    else
+        os << "none";
     os << ", fill ";
-    if (e.fill) os << *e.fill; else os << "none";
+    if (e.fill)
+        os << *e.fill;
+    else
+        os << "none";
     return os << "}";
 }
 
@@ -28,8 +34,11 @@ inline LyricEvent page() { return LyricEvent{kPageEvent, 0, 1, 0}; }
 
 // The five countdown steps announcing a syllable at `t` on `row`.
 inline std::vector<LyricEvent> countdown(double t, std::optional<int> row) {
-    return {{-6, t - 50, row, 0}, {-5, t - 35, row, 0}, {-4, t - 25, row, 0},
-            {-3, t - 15, row, 0}, {-2, t - 5, row, 0}};
+    return {{-6, t - 50, row, 0},
+            {-5, t - 35, row, 0},
+            {-4, t - 25, row, 0},
+            {-3, t - 15, row, 0},
+            {-2, t - 5, row, 0}};
 }
 
 inline std::vector<LyricEvent> join(std::initializer_list<std::vector<LyricEvent>> parts) {

@@ -5,14 +5,12 @@
 
 namespace melodrix::media {
 
-inline QCoreApplication& mediaTestApp()
-{
+inline QCoreApplication& mediaTestApp() {
     static int argc = 1;
     static char name[] = "media_test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? QCoreApplication::instance()
-                                     : new QCoreApplication(argc, argv);
+    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                : new QCoreApplication(argc, argv);
     return *app;
 }
 

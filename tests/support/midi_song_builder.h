@@ -43,7 +43,9 @@ public:
     }
 
     int division() const { return m_division; }
-    std::vector<std::uint8_t> bytes() const { return midi::writeMidiFile(0, m_division, {m_track}); }
+    std::vector<std::uint8_t> bytes() const {
+        return midi::writeMidiFile(0, m_division, {m_track});
+    }
 
 private:
     static int low7(int value) { return std::clamp(value, 0, 127); }

@@ -23,17 +23,32 @@ inline ByteVector vlq(std::uint32_t value) {
 }
 
 inline ByteVector header(int format, int tracks, int division) {
-    return {'M', 'T', 'h', 'd', 0, 0, 0, 6,
-            static_cast<std::uint8_t>(format >> 8), static_cast<std::uint8_t>(format),
-            static_cast<std::uint8_t>(tracks >> 8), static_cast<std::uint8_t>(tracks),
-            static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)};
+    return {'M',
+            'T',
+            'h',
+            'd',
+            0,
+            0,
+            0,
+            6,
+            static_cast<std::uint8_t>(format >> 8),
+            static_cast<std::uint8_t>(format),
+            static_cast<std::uint8_t>(tracks >> 8),
+            static_cast<std::uint8_t>(tracks),
+            static_cast<std::uint8_t>(division >> 8),
+            static_cast<std::uint8_t>(division)};
 }
 
 // A track chunk whose declared length is the data's own length unless given.
 inline ByteVector track(const ByteVector& data, std::int64_t declared = -1) {
     const auto n = static_cast<std::uint32_t>(declared < 0 ? data.size() : declared);
-    ByteVector out{'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24),
-                   static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
+    ByteVector out{'M',
+                   'T',
+                   'r',
+                   'k',
+                   static_cast<std::uint8_t>(n >> 24),
+                   static_cast<std::uint8_t>(n >> 16),
+                   static_cast<std::uint8_t>(n >> 8),
                    static_cast<std::uint8_t>(n)};
     out.insert(out.end(), data.begin(), data.end());
     return out;
@@ -49,8 +64,8 @@ inline ByteVector endOfTrack(std::uint32_t delta = 0) { return cat({vlq(delta), 
 
 // A karaoke file: format 1, two empty tracks, then `third` as the third track's data.
 inline ByteVector karaokeFile(const ByteVector& third, int division = 4, int tracks = 3) {
-    return cat({header(1, tracks, division), track(endOfTrack()), track(endOfTrack()),
-                track(third)});
+    return cat(
+        {header(1, tracks, division), track(endOfTrack()), track(endOfTrack()), track(third)});
 }
 
 }  // namespace melodrix::lyrics::test

@@ -51,8 +51,8 @@ public:
         ops.push_back(line);
     }
     void rowFilled(int slot, std::optional<int> row, std::u32string_view text) override {
-        ops.push_back("fill " + std::to_string(slot) + " " +
-                      (row ? std::to_string(*row) : "null") + " " + settings::toUtf8(text));
+        ops.push_back("fill " + std::to_string(slot) + " " + (row ? std::to_string(*row) : "null") +
+                      " " + settings::toUtf8(text));
     }
     void countdownDrawn(int step) override { ops.push_back("countdown " + std::to_string(step)); }
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "platform/components/component_registry.h"
-#include "player/window/user_data_folder.h"
 #include "platform/media/midi_synth.h"
+#include "player/window/user_data_folder.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_folder.h"
 

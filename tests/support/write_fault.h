@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -83,7 +83,8 @@ struct LimitedWrite {
 
 // Runs `write` in a child whose files may not grow beyond `limitBytes` (as on a full disk: the
 // write that would pass it fails with EFBIG).
-inline LimitedWrite writeWithFileSizeLimit(std::size_t limitBytes, const std::function<void()>& write) {
+inline LimitedWrite writeWithFileSizeLimit(std::size_t limitBytes,
+                                           const std::function<void()>& write) {
     const auto [pid, fromChild] = forkWithPipe([&](int toParent) {
         signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
         const rlimit limit{limitBytes, limitBytes};
@@ -97,11 +98,13 @@ inline LimitedWrite writeWithFileSizeLimit(std::size_t limitBytes, const std::fu
         } catch (const std::exception& e) {
             out = std::string("-") + e.what();
         }
-        return ::write(toParent, out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
+        return ::write(toParent, out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0
+                                                                                             : 1;
     });
     std::string out;
     char buffer[256];
-    for (ssize_t n; (n = read(fromChild, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fromChild, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
     close(fromChild);
     waitpid(pid, nullptr, 0);
     if (out.empty()) return {false, "the child said nothing"};

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "player/disc/lyric_escape.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_index.h"
+#include "player/settings/record_file.h"
 
 namespace melodrix::discbuilder {
 
@@ -49,10 +49,12 @@ Bytes encodeCodeStream(const std::vector<double>& letterTimes) {
     return code;
 }
 
-Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::TranslationTable& table) {
+Bytes encodeLyricPart(const std::vector<std::string>& rows,
+                      const settings::TranslationTable& table) {
     std::array<std::uint8_t, 256> stored{};
-    for (int b = 255; b >= 1; --b) stored[table.discChar(static_cast<std::uint8_t>(b))] =
-        static_cast<std::uint8_t>(b);  // the lowest byte that shows a character wins
+    for (int b = 255; b >= 1; --b)
+        stored[table.discChar(static_cast<std::uint8_t>(b))] =
+            static_cast<std::uint8_t>(b);  // the lowest byte that shows a character wins
     const std::uint8_t question = stored['?'];
     Bytes text;
     for (const auto& row : rows) {
@@ -95,8 +97,9 @@ BuiltDisc buildDisc(const std::vector<DiscSong>& songs, std::string_view discFol
     settings::writeText(disc.index, 4, disc::kDiscFolderWidth, discFolder);
     for (const auto& song : songs) {
         auto record = song.info;
-        const auto midi =
-            song.timing == Timing::kMarkers ? addMarkerTrack(song.midi, song.letterTimes) : song.midi;
+        const auto midi = song.timing == Timing::kMarkers
+                              ? addMarkerTrack(song.midi, song.letterTimes)
+                              : song.midi;
         appendPart(disc.image, midi, record.midiStart, record.midiLength);
         appendPart(disc.image, encodeCodeStream(song.letterTimes), record.codeStart,
                    record.codeLength);

@@ -44,7 +44,8 @@ Bytes encodeCodeStream(const std::vector<double>& letterTimes);
 // The lyric part: rows ended by CR, each character stored as the disc byte that `table`
 // shows as it (characters it cannot show become "?"), a run of n spaces as 2n - 1 (the row
 // reader lets a space swallow the next), 0xF0 escaped.
-Bytes encodeLyricPart(const std::vector<std::string>& rows, const settings::TranslationTable& table);
+Bytes encodeLyricPart(const std::vector<std::string>& rows,
+                      const settings::TranslationTable& table);
 
 // `midi` with a further track chunk of syllable markers (program change 1 on channel 16) at the
 // letter times; a format-0 file becomes format 1 with two tracks.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "player/disc/disc_image.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_extraction.h"
 #include "player/disc/song_index.h"
-#include "tools/kantiqo-disc/song_source.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
+#include "tools/kantiqo-disc/song_source.h"
 
 namespace melodrix::discbuilder {
 namespace {
@@ -18,9 +18,9 @@ TEST(CodeStream, OneOrTwoByteDeltasOneSixteenthAhead) {
         Bytes code;
     } cases[] = {
         {{0, 0, 0.5, 64, 200}, {2, 0, 1, 127, 130, 16}},
-        {{63}, {128}},        // 128 halves still fit one byte
-        {{63.5}, {129, 1}},   // 129 starts a two-byte entry
-        {{5, 3}, {12, 0}},    // never backwards
+        {{63}, {128}},       // 128 halves still fit one byte
+        {{63.5}, {129, 1}},  // 129 starts a two-byte entry
+        {{5, 3}, {12, 0}},   // never backwards
         {{}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(encodeCodeStream(c.times), c.code);
@@ -28,8 +28,7 @@ TEST(CodeStream, OneOrTwoByteDeltasOneSixteenthAhead) {
 
 TEST(LyricPart, RowsEndInCrAndF0IsEscaped) {
     const auto table = settings::TranslationTable::identity();
-    EXPECT_EQ(encodeLyricPart({"ab", "\xF0"}, table),
-              (Bytes{'a', 'b', 13, 0xF0, 0xF0, 13}));
+    EXPECT_EQ(encodeLyricPart({"ab", "\xF0"}, table), (Bytes{'a', 'b', 13, 0xF0, 0xF0, 13}));
     auto shifted = table;  // disc byte b shows as b + 1
     for (int k = 0; k < 255; ++k) shifted.disc[k] = static_cast<std::uint8_t>(k + 2);
     EXPECT_EQ(encodeLyricPart({"b"}, shifted), (Bytes{'a', 12}));
@@ -46,8 +45,7 @@ TEST(SongSource, CompilesRowsLetterTimesAndAKaraokeFile) {
     EXPECT_EQ(source.header("title"), "Test");
     const auto song = compileSong(source);
     EXPECT_EQ(song.rows, (std::vector<std::string>{"Hello world", "\xF0\xF0"}));
-    EXPECT_EQ(song.letterTimes,
-              (std::vector<double>{0, 0, 0, 4, 4, 8, 8, 8, 8, 8, 20, 20}));
+    EXPECT_EQ(song.letterTimes, (std::vector<double>{0, 0, 0, 4, 4, 8, 8, 8, 8, 8, 20, 20}));
     const auto kar = karaokeFile(song);
     EXPECT_EQ(kar[9], 1);   // format 1
     EXPECT_EQ(kar[11], 5);  // five tracks; the words are the third

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "tools/kantiqo-disc/disc_builder.h"
 #include "player/disc/disc_image.h"
-#include "player/settings/cp1251.h"
 #include "player/disc/disc_song_start.h"
-#include "player/lyrics/karaoke_extractor.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_index.h"
-#include "tools/kantiqo-disc/song_input.h"
+#include "player/lyrics/karaoke_extractor.h"
+#include "player/settings/cp1251.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
+#include "tools/kantiqo-disc/song_input.h"
 
 namespace melodrix::discbuilder {
 namespace {
@@ -58,8 +58,8 @@ TEST(DiscRoundTrip, DemoKaraokeFilesKeepTheirRowsAndLetterTiming) {
         const auto path = dir.path() / (source.stem().string() + ".kar");
         settings::writeFileAtomically(path, kar);
         for (const auto timing : {Timing::kCode, Timing::kMarkers}) {
-            songs.push_back(readDiscSong(path, static_cast<std::int32_t>(songs.size() + 1),
-                                         timing, 1, table));
+            songs.push_back(
+                readDiscSong(path, static_cast<std::int32_t>(songs.size() + 1), timing, 1, table));
             // Title, words by and music by come from the file's "@T" texts.
             const auto header = readSongSourceFile(source);
             EXPECT_EQ(songs.back().info.title, settings::utf8ToCp1251(header.header("title")));
@@ -78,7 +78,8 @@ TEST(DiscRoundTrip, DemoKaraokeFilesKeepTheirRowsAndLetterTiming) {
         const auto name = sources[i / 2].stem().string() + (i % 2 ? " markers" : " code");
         const auto played = disc::prepareDiscSong(image, index.songs[i], dir.path(), table);
         std::vector<std::string> rows;
-        for (const auto& row : played.lyrics.rows.rows()) rows.push_back(settings::toCp1251(row.text));
+        for (const auto& row : played.lyrics.rows.rows())
+            rows.push_back(settings::toCp1251(row.text));
         EXPECT_EQ(rows, expected[i].rows) << name;
         EXPECT_EQ(played.lyrics.codeUsed, i % 2 == 0) << name;
 
@@ -87,7 +88,8 @@ TEST(DiscRoundTrip, DemoKaraokeFilesKeepTheirRowsAndLetterTiming) {
             if (e.kind >= 0) times.push_back(e.time);
         ASSERT_EQ(times.size(), expected[i].letterTimes.size()) << name;
         for (std::size_t k = 0; k < times.size(); ++k)
-            EXPECT_LE(std::abs(times[k] - expected[i].letterTimes[k]), 0.5) << name << " letter " << k;
+            EXPECT_LE(std::abs(times[k] - expected[i].letterTimes[k]), 0.5)
+                << name << " letter " << k;
     }
 }
 
@@ -114,9 +116,9 @@ TEST(DiscRoundTrip, SideFileNamesTheSongAndUnevenTimesRoundToHalfSixteenths) {
 
     const auto built = buildDisc({song}, "/", table);
     settings::writeFileAtomically(dir.path() / disc::kDiscImageFileName, built.image);
-    const auto played = disc::prepareDiscSong(disc::DiscImage(dir.path() / disc::kDiscImageFileName),
-                                              disc::SongIndex::parse(built.index).songs[0],
-                                              dir.path(), table);
+    const auto played =
+        disc::prepareDiscSong(disc::DiscImage(dir.path() / disc::kDiscImageFileName),
+                              disc::SongIndex::parse(built.index).songs[0], dir.path(), table);
     EXPECT_EQ(played.lyrics.rows.row(2).text, U"three  four");  // the double space survives
     const auto view = karaokeView(kar);
     std::vector<double> times;

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "player/settings/cp1251.h"
-#include "tools/kantiqo-disc/disc_builder.h"
-#include "player/disc/disc_image.h"
 #include "platform/base/file_error.h"
-#include "player/settings/record_file.h"
+#include "player/disc/disc_image.h"
 #include "player/disc/song_index.h"
+#include "player/settings/cp1251.h"
+#include "player/settings/record_file.h"
+#include "player/settings/translation_table.h"
+#include "tools/kantiqo-disc/disc_builder.h"
 #include "tools/kantiqo-disc/song_input.h"
 #include "tools/kantiqo-disc/song_source.h"
-#include "player/settings/translation_table.h"
 
 namespace fs = std::filesystem;
 using namespace melodrix;
@@ -33,9 +33,10 @@ using namespace melodrix::discbuilder;
 namespace {
 
 int usage() {
-    std::cerr << "usage: kantiqo-disc kar SOURCE.song OUT.kar\n"
-                 "       kantiqo-disc build --out DIR [--folder TEXT] [--set SETSET] [--setkar SETKAR]\n"
-                 "                          [--timing code|markers|alternate] [--format 0|1] INPUT...\n";
+    std::cerr
+        << "usage: kantiqo-disc kar SOURCE.song OUT.kar\n"
+           "       kantiqo-disc build --out DIR [--folder TEXT] [--set SETSET] [--setkar SETKAR]\n"
+           "                          [--timing code|markers|alternate] [--format 0|1] INPUT...\n";
     return 2;
 }
 
@@ -61,15 +62,22 @@ int buildCommand(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const auto& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--out" && hasValue) out = args[++i];
-        else if (a == "--folder" && hasValue) folder = args[++i];
-        else if (a == "--timing" && hasValue) timing = args[++i];
-        else if (a == "--format" && hasValue) format = std::stoi(args[++i]);
-        else if (a == "--set" && hasValue) table.disc = settings::readTranslationColumn(args[++i]);
+        if (a == "--out" && hasValue)
+            out = args[++i];
+        else if (a == "--folder" && hasValue)
+            folder = args[++i];
+        else if (a == "--timing" && hasValue)
+            timing = args[++i];
+        else if (a == "--format" && hasValue)
+            format = std::stoi(args[++i]);
+        else if (a == "--set" && hasValue)
+            table.disc = settings::readTranslationColumn(args[++i]);
         else if (a == "--setkar" && hasValue)
             karaokeTable.karaoke = settings::readTranslationColumn(args[++i]);
-        else if (a.rfind("--", 0) == 0) return usage();
-        else inputs.emplace_back(a);
+        else if (a.rfind("--", 0) == 0)
+            return usage();
+        else
+            inputs.emplace_back(a);
     }
     if (out.empty() || inputs.empty()) return usage();
     if (timing != "code" && timing != "markers" && timing != "alternate") return usage();
@@ -85,8 +93,8 @@ int buildCommand(const std::vector<std::string>& args) {
         const Timing fallback = timing == "markers" || (timing == "alternate" && n % 2 == 1)
                                     ? Timing::kMarkers
                                     : Timing::kCode;
-        songs.push_back(readDiscSong(input, static_cast<std::int32_t>(n + 1), fallback, format,
-                                     karaokeTable));
+        songs.push_back(
+            readDiscSong(input, static_cast<std::int32_t>(n + 1), fallback, format, karaokeTable));
     }
     const auto built = buildDisc(songs, folder, table);
     writeFile(out / disc::kDiscImageFileName, built.image);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "player/settings/cp1251.h"
+#include "platform/base/file_error.h"
 #include "player/lyrics/karaoke_extractor.h"
 #include "player/lyrics/midi_track_walk.h"
-#include "platform/base/file_error.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/record_file.h"
 
 namespace melodrix::discbuilder {
@@ -67,9 +67,10 @@ std::vector<std::string> titleTexts(const Bytes& file, const settings::Translati
         std::vector<std::string> texts;
         void programChange(std::uint8_t, std::uint8_t, double) {}
         void text(const lyrics::TextEvent& e) {
-            if (e.start + 2 > file.size() || file[e.start] != '@' || file[e.start + 1] != 'T') return;
-            const auto end = static_cast<std::size_t>(
-                std::min<std::uint64_t>(file.size(), e.start + e.length));
+            if (e.start + 2 > file.size() || file[e.start] != '@' || file[e.start + 1] != 'T')
+                return;
+            const auto end =
+                static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), e.start + e.length));
             std::string t;
             for (std::size_t i = e.start + 2; i < end; ++i)
                 if (const auto c = table.karaokeChar(file[i])) t += static_cast<char>(c);
@@ -95,7 +96,8 @@ std::vector<std::string> titleTexts(const Bytes& file, const settings::Translati
 SongSource readSongSourceFile(const fs::path& path) {
     const auto bytes = settings::readWholeFile(path);
     try {
-        return parseSongSource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return parseSongSource(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const SourceError& e) {
         throw SourceError(path.string() + ": " + e.what());
     }
@@ -120,7 +122,8 @@ DiscSong readDiscSong(const fs::path& path, std::int32_t number, Timing timing, 
     // A karaoke file: its music is kept as it is (format 1 or 0), its words come from the
     // karaoke extractor, so the disc song shows the rows and timing the file shows.
     song.midi = settings::readWholeFile(path);
-    if (song.midi.size() < 14 || std::string_view(reinterpret_cast<const char*>(song.midi.data()), 4) != "MThd")
+    if (song.midi.size() < 14 ||
+        std::string_view(reinterpret_cast<const char*>(song.midi.data()), 4) != "MThd")
         throw FileError(path, "not a standard MIDI file");
     const auto lyrics = lyrics::extractKaraokeLyrics(song.midi, karaokeTable);
     splitTimeline(lyrics.timeline, song);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "player/settings/translation_table.h"
 #include "tools/kantiqo-disc/disc_builder.h"
 #include "tools/kantiqo-disc/song_source.h"
-#include "player/settings/translation_table.h"
 
 namespace melodrix::discbuilder {
 

@@ -31,13 +31,15 @@ int parsePitch(std::string_view s, int line) {
     if (s == "r") return -1;
     static const int steps[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
     if (s.empty() || s[0] < 'A' || s[0] > 'G')
-        throw SourceError("line " + std::to_string(line) + ": bad pitch \"" + std::string(s) + "\"");
+        throw SourceError("line " + std::to_string(line) + ": bad pitch \"" + std::string(s) +
+                          "\"");
     int key = steps[s[0] - 'A'];
     std::size_t i = 1;
     if (i < s.size() && (s[i] == '#' || s[i] == 'b')) key += s[i++] == '#' ? 1 : -1;
     const int octave = parseInt(s.substr(i), line, "octave");
     key += (octave + 1) * 12;
-    if (key < 0 || key > 127) throw SourceError("line " + std::to_string(line) + ": pitch out of range");
+    if (key < 0 || key > 127)
+        throw SourceError("line " + std::to_string(line) + ": pitch out of range");
     return key;
 }
 
@@ -87,11 +89,11 @@ SongSource parseSongSource(std::string_view text) {
                                   "\" is not PITCH:SIXTEENTHS[:SYLLABLE]");
             const auto second = token.find(':', first + 1);
             note.key = parsePitch(token.substr(0, first), lineNumber);
-            note.sixteenths = parseInt(
-                std::string_view(token).substr(first + 1, second == std::string::npos
-                                                              ? std::string::npos
-                                                              : second - first - 1),
-                lineNumber, "duration");
+            note.sixteenths =
+                parseInt(std::string_view(token).substr(first + 1, second == std::string::npos
+                                                                       ? std::string::npos
+                                                                       : second - first - 1),
+                         lineNumber, "duration");
             if (note.sixteenths <= 0)
                 throw SourceError("line " + std::to_string(lineNumber) + ": duration must be > 0");
             if (second != std::string::npos) {
@@ -134,7 +136,7 @@ CompiledSong compileSong(const SongSource& source, int repeats) {
     song.bass.meta(0, 0x03, "Bass");
     song.bass.programChange(0, 1, 32);
 
-    double t = 0;  // sixteenths
+    double t = 0;                                  // sixteenths
     std::vector<std::pair<double, int>> sounding;  // note starts, for the bass
     for (int r = 0; r < repeats; ++r) {
         for (const auto& line : source.lines) {
@@ -183,7 +185,8 @@ Bytes karaokeFile(const CompiledSong& song) {
     header.text(0, "@KMIDI KARAOKE FILE");
     header.text(0, "@V0100");
     header.text(0, "@IMelodrix");
-    return writeMidiFile(1, kDivision, {song.conductor, header, song.words, song.melody, song.bass});
+    return writeMidiFile(1, kDivision,
+                         {song.conductor, header, song.words, song.melody, song.bass});
 }
 
 Bytes musicFile(const CompiledSong& song, int format) {

@@ -26,8 +26,8 @@ struct SourceNote {
 };
 
 struct SongSource {
-    std::map<std::string, std::string> headers;   // keys in lower case, values UTF-8
-    std::vector<std::vector<SourceNote>> lines;   // a line with syllables is one lyric row
+    std::map<std::string, std::string> headers;  // keys in lower case, values UTF-8
+    std::vector<std::vector<SourceNote>> lines;  // a line with syllables is one lyric row
 
     std::string header(const std::string& key, const std::string& fallback = {}) const;
 };
@@ -43,12 +43,12 @@ SongSource parseSongSource(std::string_view text);
 inline constexpr int kDivision = 480;  // ticks per quarter note of everything we write
 
 struct CompiledSong {
-    MidiTrack conductor;                // tempo and meter
-    MidiTrack words;                    // "@" headers and one Text event per syllable
-    MidiTrack melody;                   // channel 1
-    MidiTrack bass;                     // channel 2, one note a bar
-    std::vector<std::string> rows;      // cp1251 row texts
-    std::vector<double> letterTimes;    // per non-space letter, sixteenth notes
+    MidiTrack conductor;              // tempo and meter
+    MidiTrack words;                  // "@" headers and one Text event per syllable
+    MidiTrack melody;                 // channel 1
+    MidiTrack bass;                   // channel 2, one note a bar
+    std::vector<std::string> rows;    // cp1251 row texts
+    std::vector<double> letterTimes;  // per non-space letter, sixteenth notes
 };
 
 // `repeats` plays the body that many times (to make long songs for measurements).

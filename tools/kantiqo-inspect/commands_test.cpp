@@ -7,10 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/kantiqo-inspect/command.h"
 #include "platform/base/file_error.h"
 #include "tests/support/midi_test_builder.h"  // from player/lyrics
 #include "tests/support/test_folder.h"
+#include "tools/kantiqo-inspect/command.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -30,7 +30,8 @@ protected:
     std::string path(const std::string& name, const ByteVector& bytes) {
         const auto p = m_folder.path() / name;
         std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return p.string();
     }
     std::string path(const std::string& name, const std::string& text) {
@@ -54,9 +55,10 @@ protected:
     // Division 8: two ticks a sixteenth; "\xC0" is cp1251 for Cyrillic A. The title event
     // (ignored by the readers) has a run of Cyrillic letters, which makes the file cp1251.
     std::string twoRowKaraoke() {
-        return path("a.kar", karaokeFile(cat({text(0, "@T\xCA\xE0\xEB"), text(3, "\xC0"),
-                                              text(2, "/b"), endOfTrack()}),
-                                         8));
+        return path(
+            "a.kar",
+            karaokeFile(
+                cat({text(0, "@T\xCA\xE0\xEB"), text(3, "\xC0"), text(2, "/b"), endOfTrack()}), 8));
     }
 
     TestFolder m_folder;
@@ -65,20 +67,20 @@ protected:
 TEST_F(Commands, KaraokeAndPreviewPrintTheFixedShapes) {
     const auto kar = twoRowKaraoke();
     const auto setkar = path("setkar.set", identityKaraoke());
-    EXPECT_EQ(run("karaoke", {{kar}, {{"setkar", setkar}}}),
-              R"({"encoding":"cp1251","events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
-              R"({"fill":1,"kind":0,"row":1,"time":1.5},{"fill":0,"kind":1,"row":2,"time":2.5},)"
-              R"({"fill":1,"kind":0,"row":2,"time":2.5},{"fill":null,"kind":1,"row":null,"time":2.5}],)"
-              R"("longest":"А","rows":[{"count":2,"text":"А"},{"count":3,"text":"b"}]})");
+    EXPECT_EQ(
+        run("karaoke", {{kar}, {{"setkar", setkar}}}),
+        R"({"encoding":"cp1251","events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
+        R"({"fill":1,"kind":0,"row":1,"time":1.5},{"fill":0,"kind":1,"row":2,"time":2.5},)"
+        R"({"fill":1,"kind":0,"row":2,"time":2.5},{"fill":null,"kind":1,"row":null,"time":2.5}],)"
+        R"("longest":"А","rows":[{"count":2,"text":"А"},{"count":3,"text":"b"}]})");
     EXPECT_EQ(run("preview", {{kar}, {{"setkar", setkar}}}),
               R"({"encoding":"cp1251","length":2.5,"text":"А\u000d\u000ab"})");
 }
 
 TEST_F(Commands, KaraokeAndPreviewPrintTheWordsInTheFilesEncoding) {
     const auto setkar = path("setkar.set", identityKaraoke());
-    const auto utf8 = path("u.kar", karaokeFile(cat({text(2, "p\xC3\xA9/"), text(2, "x"),
-                                                     endOfTrack()}),
-                                                8));
+    const auto utf8 =
+        path("u.kar", karaokeFile(cat({text(2, "p\xC3\xA9/"), text(2, "x"), endOfTrack()}), 8));
     EXPECT_EQ(run("karaoke", {{utf8}, {{"setkar", setkar}}}),
               R"({"encoding":"utf-8","events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
               R"({"fill":1,"kind":0,"row":1,"time":1.0},{"fill":2,"kind":1,"row":1,"time":1.0},)"
@@ -96,10 +98,11 @@ TEST_F(Commands, DiscLyricsTellsWhichReaderBuiltTheEvents) {
     const auto midi = path("m.mid", cat({header(0, 1, 4), track(endOfTrack())}));
     const auto code = path("c.cod", ByteVector{2, 4});
     Arguments args{{}, {{"midi", midi}, {"code", code}, {"lyric", lyric}, {"set", set}}};
-    EXPECT_EQ(run("disc-lyrics", args),
-              R"({"code_used":true,"events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
-              R"({"fill":1,"kind":0,"row":1,"time":0.0},{"fill":1,"kind":0,"row":2,"time":2.0}],)"
-              R"("longest":"a","markers":1,"rows":[{"count":1,"text":"a"},{"count":2,"text":"b"}]})");
+    EXPECT_EQ(
+        run("disc-lyrics", args),
+        R"({"code_used":true,"events":[{"fill":0,"kind":-1,"row":1,"time":0.0},)"
+        R"({"fill":1,"kind":0,"row":1,"time":0.0},{"fill":1,"kind":0,"row":2,"time":2.0}],)"
+        R"("longest":"a","markers":1,"rows":[{"count":1,"text":"a"},{"count":2,"text":"b"}]})");
     args.options["code"] = (m_folder.path() / "missing.cod").string();
     EXPECT_EQ(run("disc-lyrics", args),
               R"({"code_used":false,"events":[],"longest":"a","markers":null,)"
@@ -109,13 +112,15 @@ TEST_F(Commands, DiscLyricsTellsWhichReaderBuiltTheEvents) {
 // What the karaoke command prints is what the tick command reads: the Cyrillic row comes back
 // in the drawn page and the fill, and the walk ends after the last event.
 TEST_F(Commands, TickReadsTheTablesTheKaraokeCommandPrints) {
-    const auto tables = path("t.json", run("karaoke", {{twoRowKaraoke()},
-                                                      {{"setkar", path("k.set", identityKaraoke())}}}));
-    const auto trace = run("tick", {{},
-                                    {{"tables", tables},
-                                     {"rows", "2"},
-                                     {"letter-fill", "0"},
-                                     {"positions", "@" + path("p.txt", std::string(" 1,\n2, 3,4,5 "))}}});
+    const auto tables =
+        path("t.json",
+             run("karaoke", {{twoRowKaraoke()}, {{"setkar", path("k.set", identityKaraoke())}}}));
+    const auto trace =
+        run("tick", {{},
+                     {{"tables", tables},
+                      {"rows", "2"},
+                      {"letter-fill", "0"},
+                      {"positions", "@" + path("p.txt", std::string(" 1,\n2, 3,4,5 "))}}});
     EXPECT_NE(trace.find(R"("op":"page")"), std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("texts":["А")"), std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("op":"fill","pos":2,"row":1,"slot":)"), std::string::npos) << trace;
@@ -127,7 +132,8 @@ TEST_F(Commands, TickReadsTheTablesTheKaraokeCommandPrints) {
 TEST_F(Commands, FaultsAreUsageOrFileErrors) {
     const auto tables = path("t.json", std::string(R"({"rows":[],"events":[]})"));
     const auto folder = m_folder.path().string();
-    const Arguments tick{{}, {{"tables", tables}, {"rows", "2"}, {"letter-fill", "0"}, {"positions", "1"}}};
+    const Arguments tick{
+        {}, {{"tables", tables}, {"rows", "2"}, {"letter-fill", "0"}, {"positions", "1"}}};
     struct Case {
         const char* name;
         std::string command;
@@ -140,16 +146,24 @@ TEST_F(Commands, FaultsAreUsageOrFileErrors) {
     };
     const Case cases[] = {
         {"karaoke without --setkar", "karaoke", {{tables}, {}}, true},
-        {"karaoke of a folder", "karaoke",
-         {{folder}, {{"setkar", path("k.set", identityKaraoke())}}}, false},
+        {"karaoke of a folder",
+         "karaoke",
+         {{folder}, {{"setkar", path("k.set", identityKaraoke())}}},
+         false},
         {"tick with one row", "tick", with(tick, "rows", "1"), true},
         {"tick with letter fill 2", "tick", with(tick, "letter-fill", "2"), true},
         {"tick with a bad position", "tick", with(tick, "positions", "1,x"), true},
-        {"tick of broken tables", "tick", with(tick, "tables", path("b.json", std::string("{"))), true},
+        {"tick of broken tables", "tick", with(tick, "tables", path("b.json", std::string("{"))),
+         true},
         {"tick of a folder", "tick", with(tick, "tables", folder), false},
         {"tick positions in a folder", "tick", with(tick, "positions", "@" + folder), false},
-        {"panel row not a number", "panel",
-         {{}, {{"image", tables}, {"index", tables}, {"row", "x"}, {"set", path("s.set", identityDisc())}}},
+        {"panel row not a number",
+         "panel",
+         {{},
+          {{"image", tables},
+           {"index", tables},
+           {"row", "x"},
+           {"set", path("s.set", identityDisc())}}},
          true},
     };
     for (const auto& c : cases) {

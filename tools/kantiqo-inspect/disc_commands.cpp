@@ -4,15 +4,15 @@
 #include <charconv>
 #include <filesystem>
 
-#include "tools/kantiqo-inspect/command.h"
+#include "platform/base/file_error.h"
 #include "player/disc/disc_image.h"
 #include "player/disc/disc_song_start.h"
-#include "platform/base/file_error.h"
-#include "tools/kantiqo-inspect/json_value.h"
-#include "tools/kantiqo-inspect/lyric_json.h"
 #include "player/disc/lyric_text.h"
 #include "player/disc/song_index.h"
 #include "player/settings/translation_table.h"
+#include "tools/kantiqo-inspect/command.h"
+#include "tools/kantiqo-inspect/json_value.h"
+#include "tools/kantiqo-inspect/lyric_json.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -50,7 +50,8 @@ int panel(const Arguments& args, std::ostream& out) {
     const auto table = discTable(args);
     const auto song = songOfRow(args);
     const disc::DiscImage image(args.option("image"));
-    JsonValue(JsonObject{{"text", cp1251Text(disc::lyricPanelText(image, song, table))}}).write(out);
+    JsonValue(JsonObject{{"text", cp1251Text(disc::lyricPanelText(image, song, table))}})
+        .write(out);
     return 0;
 }
 

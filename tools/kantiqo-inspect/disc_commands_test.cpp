@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/kantiqo-disc/disc_builder.h"
 #include "player/disc/disc_image.h"
-#include "player/settings/record_file.h"
 #include "player/disc/song_extraction.h"
 #include "player/disc/song_index.h"
+#include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
+#include "tools/kantiqo-disc/disc_builder.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -44,7 +44,7 @@ TEST(DiscCommands, WorkFilesTablesPanelAndIndex) {
     songs[0].info.title = "First";
     songs[0].rows = {"ab c", "\xF0"};  // "р" in cp1251 is the escape byte
     songs[0].letterTimes = {0, 1, 2, 60};
-    songs[1].info.title = "Silent";    // no letters: no code part, no timeline
+    songs[1].info.title = "Silent";  // no letters: no code part, no timeline
     songs[1].rows = {"x"};
     const auto built = discbuilder::buildDisc(songs, "/disc/", table);
     const auto image = dir.path() / "rmidi.img";
@@ -53,23 +53,26 @@ TEST(DiscCommands, WorkFilesTablesPanelAndIndex) {
     settings::writeFileAtomically(image, built.image);
     settings::writeFileAtomically(index, built.index);
     settings::writeFileAtomically(set, table.disc);
-    const auto common = "--image " + image.string() + " --index " + index.string() + " --set " +
-                        set.string();
+    const auto common =
+        "--image " + image.string() + " --index " + index.string() + " --set " + set.string();
 
-    const auto first = inspect("disc-song " + common + " --row 1 --out " + (dir.path() / "a").string());
+    const auto first =
+        inspect("disc-song " + common + " --row 1 --out " + (dir.path() / "a").string());
     ASSERT_EQ(first.status, 0);
     EXPECT_NE(first.out.find("\"code_used\":true"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("{\"count\":3,\"text\":\"ab c\"}"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("\"kind\":-6"), std::string::npos) << first.out;  // countdown
     // The files are the extraction's own.
-    const auto own = disc::extractSong(disc::DiscImage(image),
-                                       *disc::SongIndexFile(index).song(1), dir.path());
+    const auto own =
+        disc::extractSong(disc::DiscImage(image), *disc::SongIndexFile(index).song(1), dir.path());
     for (const auto* name : {"midiFile.mid", "codeFile.cod", "lyricFile.lyr"})
         EXPECT_EQ(settings::readWholeFile(dir.path() / "a" / name),
-                  settings::readWholeFile(dir.path() / name)) << name;
+                  settings::readWholeFile(dir.path() / name))
+            << name;
     EXPECT_TRUE(own.hasCode);
 
-    const auto silent = inspect("disc-song " + common + " --row 2 --out " + (dir.path() / "a").string());
+    const auto silent =
+        inspect("disc-song " + common + " --row 2 --out " + (dir.path() / "a").string());
     ASSERT_EQ(silent.status, 0);
     EXPECT_NE(silent.out.find("\"events\":[]"), std::string::npos) << silent.out;
     EXPECT_NE(silent.out.find("\"markers\":null"), std::string::npos) << silent.out;
@@ -80,7 +83,8 @@ TEST(DiscCommands, WorkFilesTablesPanelAndIndex) {
     EXPECT_EQ(inspect("panel " + common + " --row 3").status, 1);  // no such row
 
     const auto listed = inspect("index " + index.string());
-    EXPECT_EQ(listed.out.rfind("{\"count\":3,\"folder\":\"/disc/\",\"songs\":[{", 0), 0u) << listed.out;
+    EXPECT_EQ(listed.out.rfind("{\"count\":3,\"folder\":\"/disc/\",\"songs\":[{", 0), 0u)
+        << listed.out;
     EXPECT_NE(listed.out.find("\"title\":\"Silent\""), std::string::npos);
 }
 

@@ -149,10 +149,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char h = m_text[m_pos++];
             v <<= 4;
-            if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
-            else fail("bad \\u escape");
+            if (h >= '0' && h <= '9')
+                v |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                v |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                v |= static_cast<unsigned>(h - 'A' + 10);
+            else
+                fail("bad \\u escape");
         }
         return v;
     }
@@ -160,8 +164,11 @@ private:
     // One UTF-8 character of the input.
     char32_t utf8Char() {
         const auto lead = static_cast<unsigned char>(m_text[m_pos++]);
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                        : (lead >> 3) == 0x1E ? 3 : -1;
+        const int extra = lead < 0x80           ? 0
+                          : (lead >> 5) == 0x6  ? 1
+                          : (lead >> 4) == 0xE  ? 2
+                          : (lead >> 3) == 0x1E ? 3
+                                                : -1;
         if (extra < 0 || m_pos + static_cast<std::size_t>(extra) > m_text.size()) {
             fail("broken UTF-8");
         }
@@ -198,30 +205,48 @@ private:
             }
             const char e = m_text[m_pos++];
             switch (e) {
-            case '"': out.push_back(U'"'); break;
-            case '\\': out.push_back(U'\\'); break;
-            case '/': out.push_back(U'/'); break;
-            case 'b': out.push_back(U'\b'); break;
-            case 'f': out.push_back(U'\f'); break;
-            case 'n': out.push_back(U'\n'); break;
-            case 'r': out.push_back(U'\r'); break;
-            case 't': out.push_back(U'\t'); break;
-            case 'u': {
-                unsigned v = hex4();
-                if (v >= 0xD800 && v <= 0xDBFF && m_text.substr(m_pos, 2) == "\\u") {
-                    const std::size_t back = m_pos;
-                    m_pos += 2;
-                    const unsigned low = hex4();
-                    if (low >= 0xDC00 && low <= 0xDFFF) {
-                        v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
-                    } else {
-                        m_pos = back;
+                case '"':
+                    out.push_back(U'"');
+                    break;
+                case '\\':
+                    out.push_back(U'\\');
+                    break;
+                case '/':
+                    out.push_back(U'/');
+                    break;
+                case 'b':
+                    out.push_back(U'\b');
+                    break;
+                case 'f':
+                    out.push_back(U'\f');
+                    break;
+                case 'n':
+                    out.push_back(U'\n');
+                    break;
+                case 'r':
+                    out.push_back(U'\r');
+                    break;
+                case 't':
+                    out.push_back(U'\t');
+                    break;
+                case 'u': {
+                    unsigned v = hex4();
+                    if (v >= 0xD800 && v <= 0xDBFF && m_text.substr(m_pos, 2) == "\\u") {
+                        const std::size_t back = m_pos;
+                        m_pos += 2;
+                        const unsigned low = hex4();
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            m_pos = back;
+                        }
                     }
+                    out.push_back(v >= 0xD800 && v <= 0xDFFF ? U'\uFFFD'
+                                                             : static_cast<char32_t>(v));
+                    break;
                 }
-                out.push_back(v >= 0xD800 && v <= 0xDFFF ? U'\uFFFD' : static_cast<char32_t>(v));
-                break;
-            }
-            default: fail("bad escape");
+                default:
+                    fail("bad escape");
             }
         }
     }
@@ -232,8 +257,6 @@ private:
 
 }  // namespace
 
-JsonNode parseJson(std::string_view text) {
-    return Parser(text).document();
-}
+JsonNode parseJson(std::string_view text) { return Parser(text).document(); }
 
 }  // namespace melodrix::inspect

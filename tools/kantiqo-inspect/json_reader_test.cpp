@@ -28,9 +28,8 @@ TEST(JsonReader, CharactersBeyondTheBasicPlane) {
 }
 
 TEST(JsonReader, BrokenDocumentsAreRefused) {
-    const char* broken[] = {"",         "{",          "[1,]",      "{\"a\" 1}", "\"open",
-                            "tru",      "1 2",        "\"\\q\"",   "-",         "\"\xC3\"",
-                            "{\"a\":1,}"};
+    const char* broken[] = {"",    "{",       "[1,]", "{\"a\" 1}", "\"open",    "tru",
+                            "1 2", "\"\\q\"", "-",    "\"\xC3\"",  "{\"a\":1,}"};
     for (const char* text : broken) {
         EXPECT_THROW(parseJson(text), JsonSyntaxError) << text;
     }

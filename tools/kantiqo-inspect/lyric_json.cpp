@@ -1,7 +1,7 @@
 #include "tools/kantiqo-inspect/lyric_json.h"
 
-#include "player/settings/cp1251.h"
 #include <charconv>
+#include "player/settings/cp1251.h"
 
 namespace melodrix::inspect {
 
@@ -26,21 +26,22 @@ void appendCell(std::string& out, const std::optional<int>& cell) {
 // can hold millions of events, which as a tree of JSON values would take gigabytes.
 template <class Items, class AppendItem>
 JsonWriter streamedArray(const Items& items, AppendItem appendItem) {
-    return {std::make_shared<const std::function<void(std::ostream&)>>([&items, appendItem](std::ostream& out) {
-        std::string buffer = "[";
-        bool first = true;
-        for (const auto& item : items) {
-            if (!first) buffer += ',';
-            first = false;
-            appendItem(buffer, item);
-            if (buffer.size() >= (1 << 16)) {
-                out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                buffer.clear();
+    return {std::make_shared<const std::function<void(std::ostream&)>>(
+        [&items, appendItem](std::ostream& out) {
+            std::string buffer = "[";
+            bool first = true;
+            for (const auto& item : items) {
+                if (!first) buffer += ',';
+                first = false;
+                appendItem(buffer, item);
+                if (buffer.size() >= (1 << 16)) {
+                    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                    buffer.clear();
+                }
             }
-        }
-        buffer += ']';
-        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    })};
+            buffer += ']';
+            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        })};
 }
 
 }  // namespace
@@ -57,17 +58,18 @@ JsonObject lyricTablesJson(const lyrics::LyricRowTable& rows, const lyrics::Lyri
         appendJsonString(out, settings::toUtf8(row.text));
         out += '}';
     });
-    auto eventArray = streamedArray(events.events(), [](std::string& out, const lyrics::LyricEvent& e) {
-        out += "{\"fill\":";
-        appendCell(out, e.fill);
-        out += ",\"kind\":";
-        appendNumber(out, e.kind);
-        out += ",\"row\":";
-        appendCell(out, e.row);
-        out += ",\"time\":";
-        out += formatDouble(e.time);
-        out += '}';
-    });
+    auto eventArray =
+        streamedArray(events.events(), [](std::string& out, const lyrics::LyricEvent& e) {
+            out += "{\"fill\":";
+            appendCell(out, e.fill);
+            out += ",\"kind\":";
+            appendNumber(out, e.kind);
+            out += ",\"row\":";
+            appendCell(out, e.row);
+            out += ",\"time\":";
+            out += formatDouble(e.time);
+            out += '}';
+        });
     return JsonObject{{"rows", std::move(rowArray)},
                       {"events", std::move(eventArray)},
                       {"longest", lyricText(longest)}};

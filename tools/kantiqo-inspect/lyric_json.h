@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "player/lyrics/disc_song_lyrics.h"
-#include "tools/kantiqo-inspect/json_value.h"
 #include "player/lyrics/lyric_event_table.h"
 #include "player/lyrics/lyric_row_table.h"
+#include "tools/kantiqo-inspect/json_value.h"
 
 namespace melodrix::inspect {
 

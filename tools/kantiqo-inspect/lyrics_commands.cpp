@@ -1,14 +1,14 @@
 // Lyric commands of kantiqo-inspect: the karaoke extractor, the preview and a disc song's lyric
 // tables, printed cell for cell (rows 1..n, events 1..count; empty cells as null).
-#include "tools/kantiqo-inspect/command.h"
+#include "platform/base/file_error.h"
 #include "player/lyrics/disc_song_lyrics.h"
 #include "player/lyrics/file_bytes.h"
-#include "tools/kantiqo-inspect/json_value.h"
 #include "player/lyrics/karaoke_extractor.h"
-#include "tools/kantiqo-inspect/lyric_json.h"
 #include "player/lyrics/lyric_preview.h"
 #include "player/settings/translation_table.h"
-#include "platform/base/file_error.h"
+#include "tools/kantiqo-inspect/command.h"
+#include "tools/kantiqo-inspect/json_value.h"
+#include "tools/kantiqo-inspect/lyric_json.h"
 
 namespace melodrix::inspect {
 namespace {

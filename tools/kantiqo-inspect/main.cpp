@@ -14,9 +14,11 @@ namespace {
 
 void printUsage(std::ostream& out) {
     out << "usage: kantiqo-inspect COMMAND ARGS...\n";
-    for (const auto& command : allCommands()) out << "  " << command.name << " " << command.usage << "\n";
+    for (const auto& command : allCommands())
+        out << "  " << command.name << " " << command.usage << "\n";
 #ifdef MELODRIX_INSPECT_PLAY
-    out << "  play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES] [--wav OUT.wav]\n";
+    out << "  play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES] [--wav "
+           "OUT.wav]\n";
 #endif
 }
 
@@ -41,8 +43,8 @@ int main(int argc, char** argv) {
             std::cout << "\n";
             return status;
         } catch (const UsageError& e) {
-            std::cerr << "kantiqo-inspect " << name << ": " << e.message << "\nusage: kantiqo-inspect "
-                      << name << " " << command.usage << "\n";
+            std::cerr << "kantiqo-inspect " << name << ": " << e.message
+                      << "\nusage: kantiqo-inspect " << name << " " << command.usage << "\n";
             return 2;
         } catch (const std::exception& e) {  // FileError and anything a damaged input raises
             std::cerr << "kantiqo-inspect " << name << ": " << e.what() << "\n";

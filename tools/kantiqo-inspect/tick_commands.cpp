@@ -6,13 +6,13 @@
 #include <limits>
 #include <sstream>
 
-#include "tools/kantiqo-inspect/command.h"
-#include "player/settings/cp1251.h"
 #include "player/playback/display_tick.h"
+#include "player/playback/row_layout.h"
+#include "player/settings/cp1251.h"
+#include "player/settings/utf8.h"
+#include "tools/kantiqo-inspect/command.h"
 #include "tools/kantiqo-inspect/json_reader.h"
 #include "tools/kantiqo-inspect/json_value.h"
-#include "player/playback/row_layout.h"
-#include "player/settings/utf8.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -60,7 +60,8 @@ Tables readTables(const std::string& path) {
     const auto bytes = readInput(path);
     JsonNode root;
     try {
-        root = parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        root =
+            parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const JsonSyntaxError& e) {
         throw UsageError{"tables: " + e.message};
     }
@@ -73,7 +74,8 @@ Tables readTables(const std::string& path) {
         if (time.kind != JsonNode::Kind::Number) {
             throw UsageError{"tables: an event time is not a number"};
         }
-        auto& added = t.events.event(t.events.append(integerCell(e, "kind").value_or(0), time.number));
+        auto& added =
+            t.events.event(t.events.append(integerCell(e, "kind").value_or(0), time.number));
         added.row = integerCell(e, "row");
         added.fill = integerCell(e, "fill");
     }
@@ -189,9 +191,7 @@ int tick(const Arguments& args, std::ostream& out) {
 }  // namespace
 
 CommandGroup tickCommands() {
-    return {{"tick",
-             "--tables JSON --rows N --letter-fill 0|1 --positions P1,P2,...|@FILE",
-             tick}};
+    return {{"tick", "--tables JSON --rows N --letter-fill 0|1 --positions P1,P2,...|@FILE", tick}};
 }
 
 }  // namespace melodrix::inspect

@@ -12,23 +12,23 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
-#include "player/settings/cp1251.h"
+#include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
-#include "player/disc/lyric_text.h"
-#include "player/window/main_window.h"
-#include "player/settings/record_file.h"
-#include "player/window/settings_panel.h"
-#include "player/window/shared_state.h"
 #include "platform/grid/song_grid.h"
+#include "player/disc/disc_image.h"
+#include "player/disc/lyric_text.h"
 #include "player/disc/song_index.h"
 #include "player/files/file_search.h"
-#include "player/sources/source_texts.h"
-#include "player/sources/song_playback.h"
-#include "player/window/window_log.h"
-#include "platform/base/file_error.h"
-#include "player/disc/disc_image.h"
-#include "player/window/slot_guard.h"
+#include "player/settings/cp1251.h"
 #include "player/settings/exact_text.h"
+#include "player/settings/record_file.h"
+#include "player/sources/song_playback.h"
+#include "player/sources/source_texts.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "player/window/shared_state.h"
+#include "player/window/slot_guard.h"
+#include "player/window/window_log.h"
 
 namespace melodrix::disc {
 
@@ -40,9 +40,7 @@ QString fromCp1251(std::string_view text) {
     return QString::fromStdString(settings::cp1251ToUtf8(text));
 }
 
-std::string toCp1251(const QString& text) {
-    return settings::utf8ToCp1251(text.toStdString());
-}
+std::string toCp1251(const QString& text) { return settings::utf8ToCp1251(text.toStdString()); }
 
 // Leading and trailing spaces removed, and nothing else (tabs and breaks stay).
 QString trimSpaces(const QString& text) {
@@ -67,7 +65,8 @@ QString lyricBoxText(const std::string& panelText, bool utf8) {
     QString shown;
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() &&
+            text[i + 1] == QLatin1Char('\n')) {
             shown += QLatin1Char('\n');
             ++i;
             // An edit box shows the LF that the panel adds behind a stored CR LF as nothing.
@@ -79,12 +78,12 @@ QString lyricBoxText(const std::string& panelText, bool utf8) {
     return shown;
 }
 
-QString searchKey(const QString& text) {
-    return trimSpaces(text).toUpper();
-}
+QString searchKey(const QString& text) { return trimSpaces(text).toUpper(); }
 
 DiscPanel::DiscPanel(window::MainWindow& window, window::SharedState& state)
-    : QObject(&window), m_window(window), m_state(state),
+    : QObject(&window),
+      m_window(window),
+      m_state(state),
       m_clock(std::make_unique<SystemEntryClock>()) {
     ask = sources::questionBox(&panel());
     tell = sources::messageBox(&panel());
@@ -97,9 +96,7 @@ DiscPanel::DiscPanel(window::MainWindow& window, window::SharedState& state)
 
 DiscPanel::~DiscPanel() = default;
 
-window::SettingsPanel& DiscPanel::panel() const {
-    return m_window.panel();
-}
+window::SettingsPanel& DiscPanel::panel() const { return m_window.panel(); }
 
 fs::path DiscPanel::userFile(const char* name) const {
     return fs::path(m_state.userDataFolder) / name;
@@ -110,9 +107,7 @@ void DiscPanel::setPlayback(sources::SongPlayback* playback) {
     if (m_playback) m_playback->setSequencing(sources::Source::Disc, [this] { nextSongStep(); });
 }
 
-void DiscPanel::setEntryClock(std::unique_ptr<EntryClock> clock) {
-    m_clock = std::move(clock);
-}
+void DiscPanel::setEntryClock(std::unique_ptr<EntryClock> clock) { m_clock = std::move(clock); }
 
 void DiscPanel::connectControls() {
     window::SettingsPanel& p = panel();
@@ -124,11 +119,11 @@ void DiscPanel::connectControls() {
     // A list box raises Click for the user's choice and for the program's, not for the -1
     // that emptying it gives.
     connect(p.lstPlayList, &QListWidget::currentRowChanged, this, window::guarded([this](int row) {
-        if (row >= 0) lstPlayList_Click();
-    }));
+                if (row >= 0) lstPlayList_Click();
+            }));
     connect(p.lstPLEdit, &QListWidget::currentRowChanged, this, window::guarded([this](int row) {
-        if (row >= 0) lstPLEdit_Click();
-    }));
+                if (row >= 0) lstPLEdit_Click();
+            }));
     p.cmdAddLyric[1].onClick(window::guarded([this] { cmdAddLyric_Click(); }));
     p.cmdDelLyric[1].onClick(window::guarded([this] { cmdDelLyric_Click(); }));
     p.cmdFind.setRadio(true);  // stays down while the search runs; a release aborts it
@@ -196,10 +191,10 @@ void DiscPanel::colourRow(int row, bool marked) {
     m_gridGuard = 1;
     const int keptRow = g.row();
     const int keptCol = g.col();
-    const auto back = marked ? static_cast<grid::BgrColor>(m_state.settings.gridMarkBackColor)
-                             : g.backColor();
-    const auto fore = marked ? static_cast<grid::BgrColor>(m_state.settings.gridMarkForeColor)
-                             : g.foreColor();
+    const auto back =
+        marked ? static_cast<grid::BgrColor>(m_state.settings.gridMarkBackColor) : g.backColor();
+    const auto fore =
+        marked ? static_cast<grid::BgrColor>(m_state.settings.gridMarkForeColor) : g.foreColor();
     g.setRow(row);
     for (int c : {0, 1}) {
         g.setCol(c);
@@ -243,9 +238,7 @@ void DiscPanel::Grid_SelChange() {
     m_gridGuard = 0;
 }
 
-void DiscPanel::Grid_Click() {
-    m_state.settings.lastDiscRow = panel().Grid->row();
-}
+void DiscPanel::Grid_Click() { m_state.settings.lastDiscRow = panel().Grid->row(); }
 
 void DiscPanel::restoreRememberedRow() {
     grid::SongGrid& g = *panel().Grid;
@@ -326,7 +319,8 @@ void DiscPanel::cmdDelLyric_Click() {
     }
     const int row = p.Grid->row();
     if (row == 0) return;
-    if (!ask(QString::fromUtf8(sources::kDeleteTitle), QString::fromUtf8(sources::kDeleteQuestion))) return;
+    if (!ask(QString::fromUtf8(sources::kDeleteTitle), QString::fromUtf8(sources::kDeleteQuestion)))
+        return;
     const std::string key = settings::trim(gridRow(row)[kEntryStampColumn]);
     // A stamp deleted meanwhile leaves the file alone; the list is reloaded all the same.
     PlayListFile(userFile(kPlayListFileName)).remove(key);
@@ -341,10 +335,9 @@ void DiscPanel::lstPLEdit_Click() {
 bool DiscPanel::prepareDiscSource() {
     window::SettingsPanel& p = panel();
     if (!isUsableDiscImage(m_state.discImagePath)) {
-        const std::string folder =
-            settings::readExactText(m_state.userDataFolder, kDiscFolderKey,
-                                    SongIndexFile(userFile(kSongIndexFileName)).load().discFolder,
-                                    kDiscFolderWidth);
+        const std::string folder = settings::readExactText(
+            m_state.userDataFolder, kDiscFolderKey,
+            SongIndexFile(userFile(kSongIndexFileName)).load().discFolder, kDiscFolderWidth);
         m_state.discImagePath = folder + kDiscImageFileName;
         if (!isUsableDiscImage(m_state.discImagePath)) {
             p.cmdFixSource.setValue(true);  // runs the switch again for the karaoke-file source
@@ -478,9 +471,7 @@ void DiscPanel::Grid_DblClick() {
     playSelectedSong();
 }
 
-void DiscPanel::cmdPlay_Click() {
-    Grid_DblClick();
-}
+void DiscPanel::cmdPlay_Click() { Grid_DblClick(); }
 
 void DiscPanel::playSelectedSong() {
     const int row = panel().Grid->row();

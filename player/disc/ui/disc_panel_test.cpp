@@ -12,20 +12,20 @@
 #include <QTest>
 #include <QTimer>
 
-#include "player/settings/cp1251.h"
-#include "player/disc/lyric_text.h"
-#include "player/playback/ui/karaoke_screen.h"
-#include "player/window/main_window.h"
-#include "player/playback/ui/playback_control.h"
-#include "player/settings/record_file.h"
-#include "player/window/settings_panel.h"
-#include "tests/support/window_test_support.h"
-#include "platform/media/simulated_media_device.h"
+#include "platform/grid/folder_lists.h"
 #include "platform/grid/song_grid.h"
+#include "platform/media/simulated_media_device.h"
+#include "player/disc/lyric_text.h"
 #include "player/disc/song_index.h"
 #include "player/files/file_search.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/playback_control.h"
+#include "player/settings/cp1251.h"
+#include "player/settings/record_file.h"
 #include "player/sources/play_switches.h"
-#include "platform/grid/folder_lists.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "tests/support/window_test_support.h"
 
 namespace melodrix::disc {
 namespace {
@@ -43,16 +43,13 @@ private:
     mutable std::int32_t m_ms = 1000;
 };
 
-fs::path demoDisc() {
-    return test_support::templatesFolder() / "demo" / "disc";
-}
+fs::path demoDisc() { return test_support::templatesFolder() / "demo" / "disc"; }
 
-std::string withSeparator(const fs::path& folder) {
-    return folder.string() + "/";
-}
+std::string withSeparator(const fs::path& folder) { return folder.string() + "/"; }
 
 // An index of `songs` whose header names `folder` as the disc folder.
-void writeIndex(const fs::path& path, const std::vector<SongRecord>& songs, const std::string& folder) {
+void writeIndex(const fs::path& path, const std::vector<SongRecord>& songs,
+                const std::string& folder) {
     std::vector<std::uint8_t> bytes(kSongRecordSize, 0);
     settings::writeInt32(bytes, 0, static_cast<std::int32_t>(songs.size() + 1));
     settings::writeText(bytes, 4, kDiscFolderWidth, folder);
@@ -143,7 +140,8 @@ struct Fixture {
     // Plays the current song to its end; the sequencing may start the next one meanwhile.
     void finishSong() {
         const int before = opens();
-        for (int i = 0; i < 600 && opens() == before && mci.mode() == media::MediaDevice::Mode::Playing; ++i) {
+        for (int i = 0;
+             i < 600 && opens() == before && mci.mode() == media::MediaDevice::Mode::Playing; ++i) {
             mci.advance(1000);
         }
     }
@@ -310,10 +308,10 @@ TEST(DiscPanel, TitleSearchWrapsMissesAndTestsTheStartRowLast) {
         bool found;
     };
     const Case cases[] = {
-        {5, "калинка", 4, true},           // after the wrap, lower case finds upper
-        {1, "  ROW, row ", 5, true},       // blanks trimmed, Latin case ignored
-        {4, "КАЛИНКА", 4, true},           // only in the start row: it is selected again
-        {3, "Название", 3, false},         // the hidden header row is never tested
+        {5, "калинка", 4, true},      // after the wrap, lower case finds upper
+        {1, "  ROW, row ", 5, true},  // blanks trimmed, Latin case ignored
+        {4, "КАЛИНКА", 4, true},      // only in the start row: it is selected again
+        {3, "Название", 3, false},    // the hidden header row is never tested
         {6, "no such song", 6, false},
     };
     for (const Case& c : cases) {
@@ -423,7 +421,8 @@ TEST(DiscPanel, PlayListsAddRememberAndDelete) {
         f.p().txtNewPL->setText(QString::fromUtf8(name));
         f.p().cmdAddLyric[1].setValue(true);
     }
-    EXPECT_EQ(f.listNames(f.p().lstPlayList), (QStringList{all, "Alpha", "alpha2", "beta", "Beta"}));
+    EXPECT_EQ(f.listNames(f.p().lstPlayList),
+              (QStringList{all, "Alpha", "alpha2", "beta", "Beta"}));
     EXPECT_EQ(f.listNames(f.p().lstPLEdit), (QStringList{"Alpha", "alpha2", "beta", "Beta"}));
 
     // An empty name files the song under "No Set Play List".
@@ -509,7 +508,8 @@ TEST(DiscPanel, SaveLyricWritesTheTextTwiceIntoOneFile) {
     f.p().txbLyric->setPlainText(QStringLiteral("Мерцай,\nзвезда"));
     f.p().cmdSaveLyric.setValue(true);
     EXPECT_EQ(readFile(file), "\"\xCC\xE5\xF0\xF6\xE0\xE9,\r\n\xE7\xE2\xE5\xE7\xE4\xE0\"\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.userFile("NewTxt")), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.userFile("NewTxt")), fs::directory_iterator()),
+              1);
 
     // From a play list the name comes from the entry with the row's stamp.
     f.p().txtNewPL->setText(QStringLiteral("mine"));
@@ -537,7 +537,8 @@ TEST(DiscPanel, SaveLyricKeepsEveryLetterOfAKaraokeFilesWords) {
     f.disc->showKaraokeLyricText("Калинка");
     f.p().txbLyric->setPlainText(QStringLiteral("Калинка,\nмалинка"));  // edited
     f.p().cmdSaveLyric.setValue(true);
-    EXPECT_EQ(readFile(file), "\"\xCA\xE0\xEB\xE8\xED\xEA\xE0,\r\n\xEC\xE0\xEB\xE8\xED\xEA\xE0\"\r\n");
+    EXPECT_EQ(readFile(file),
+              "\"\xCA\xE0\xEB\xE8\xED\xEA\xE0,\r\n\xEC\xE0\xEB\xE8\xED\xEA\xE0\"\r\n");
 }
 
 }  // namespace

@@ -12,22 +12,22 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "player/settings/cp1251.h"
-#include "player/lyrics/file_bytes.h"
-#include "player/files/file_copy.h"
 #include "platform/base/file_error.h"
+#include "platform/grid/folder_lists.h"
+#include "player/disc/disc_image.h"
+#include "player/files/file_copy.h"
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
 #include "player/files/file_sequence.h"
-#include "platform/grid/folder_lists.h"
-#include "player/lyrics/lyric_preview.h"
 #include "player/files/play_list_folders.h"
+#include "player/files/working_copy.h"
+#include "player/lyrics/file_bytes.h"
+#include "player/lyrics/lyric_preview.h"
+#include "player/settings/cp1251.h"
 #include "player/sources/song_playback.h"
 #include "player/sources/source_texts.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
-#include "player/files/working_copy.h"
-#include "player/disc/disc_image.h"
 #include "player/window/slot_guard.h"
 
 namespace melodrix::files {
@@ -45,9 +45,7 @@ const QString kOverwrite = QStringLiteral("Перезаписать?");
 const QString kDeleteTitle = QString::fromUtf8(sources::kDeleteTitle);
 const QString kDelete = QString::fromUtf8(sources::kDeleteQuestion);
 
-fs::path toPath(const QString& path) {
-    return fs::path(path.toStdString());
-}
+fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
 
 // The selected file of `list` in `folder`, by the name it is stored under (which may not be the
 // name shown).
@@ -58,20 +56,20 @@ fs::path selectedFile(const QString& folder, const grid::FileList& list) {
 QString nameRefusal(NameProblem problem) {
     QString why;
     switch (problem) {
-    case NameProblem::Separator:
-        why = QStringLiteral("в нём не может быть знаков «/» и «\\»");
-        break;
-    case NameProblem::Traversal:
-        why = QStringLiteral("в нём не может быть «..»");
-        break;
-    case NameProblem::ControlCharacter:
-        why = QStringLiteral("в нём не может быть управляющих символов");
-        break;
-    case NameProblem::OnlyDotsOrSpaces:
-        why = QStringLiteral("оно не может состоять только из точек и пробелов");
-        break;
-    case NameProblem::None:
-        break;
+        case NameProblem::Separator:
+            why = QStringLiteral("в нём не может быть знаков «/» и «\\»");
+            break;
+        case NameProblem::Traversal:
+            why = QStringLiteral("в нём не может быть «..»");
+            break;
+        case NameProblem::ControlCharacter:
+            why = QStringLiteral("в нём не может быть управляющих символов");
+            break;
+        case NameProblem::OnlyDotsOrSpaces:
+            why = QStringLiteral("оно не может состоять только из точек и пробелов");
+            break;
+        case NameProblem::None:
+            break;
     }
     return QStringLiteral("Недопустимое имя плей-листа: %1.").arg(why);
 }
@@ -116,10 +114,13 @@ void FilesPanel::setPlayback(sources::SongPlayback* playback) {
 
 void FilesPanel::connectControls() {
     window::SettingsPanel& p = m_panel;
-    connect(p.Drive1, &grid::DriveList::Change, this, window::guarded(this, &FilesPanel::Drive1_Change));
-    connect(p.Dir1, &grid::FolderList::Change, this, window::guarded(this, &FilesPanel::Dir1_Change));
+    connect(p.Drive1, &grid::DriveList::Change, this,
+            window::guarded(this, &FilesPanel::Drive1_Change));
+    connect(p.Dir1, &grid::FolderList::Change, this,
+            window::guarded(this, &FilesPanel::Dir1_Change));
     connect(p.File1, &grid::FileList::Click, this, window::guarded(this, &FilesPanel::File1_Click));
-    connect(p.File1, &grid::FileList::DblClick, this, window::guarded(this, &FilesPanel::cmdPlayKarFile_Click));
+    connect(p.File1, &grid::FileList::DblClick, this,
+            window::guarded(this, &FilesPanel::cmdPlayKarFile_Click));
     p.Check3.onClick(window::guarded([this] { Check3_Click(); }));
     p.Check4.onClick(window::guarded([this] { Check4_Click(); }));
     p.chkFindKar.onClick(window::guarded([this] { chkFindKar_Click(); }));
@@ -135,18 +136,18 @@ void FilesPanel::connectControls() {
     p.cmdDelLyric[0].widget()->setToolTip(QString::fromUtf8(sources::kDeleteFromPlayListTip));
     p.cmdDelLyric[0].onClick(window::guarded([this] { cmdDelLyric_Click(); }));
     p.txtNewPLKar->setToolTip(QString::fromUtf8(sources::kNewPlayListTip));
-    connect(p.lstPLKar, &QListWidget::itemClicked, this, window::guarded([this] { lstPLKar_Click(); }));
+    connect(p.lstPLKar, &QListWidget::itemClicked, this,
+            window::guarded([this] { lstPLKar_Click(); }));
     connect(p.lstPLKar, &QListWidget::currentRowChanged, this, window::guarded([this](int row) {
-        if (row >= 0) {
-            lstPLKar_Click();
-        }
-    }));
-    connect(p.txtNewPLKar, &QLineEdit::textChanged, this, window::guarded([this] { txtNewPLKar_Change(); }));
+                if (row >= 0) {
+                    lstPLKar_Click();
+                }
+            }));
+    connect(p.txtNewPLKar, &QLineEdit::textChanged, this,
+            window::guarded([this] { txtNewPLKar_Change(); }));
 }
 
-std::string FilesPanel::playListRoot() const {
-    return m_state.userDataFolder + kPlayListsFolder;
-}
+std::string FilesPanel::playListRoot() const { return m_state.userDataFolder + kPlayListsFolder; }
 
 bool FilesPanel::showFolder(const QString& folder) {
     window::SettingsPanel& p = m_panel;
@@ -197,13 +198,9 @@ void FilesPanel::File1_Click() {
     m_state.previousFolder = grid::withSeparator(p.File1->path()).toStdString();
 }
 
-void FilesPanel::Check3_Click() {
-    showFolder(QString::fromStdString(playListRoot()));
-}
+void FilesPanel::Check3_Click() { showFolder(QString::fromStdString(playListRoot())); }
 
-void FilesPanel::Check4_Click() {
-    showFolder(QString::fromStdString(m_state.previousFolder));
-}
+void FilesPanel::Check4_Click() { showFolder(QString::fromStdString(m_state.previousFolder)); }
 
 void FilesPanel::chkFindKar_Click() {
     // Searching the words wants the words panel in view.
@@ -256,8 +253,7 @@ void FilesPanel::cmdFindKar_Click() {
         QCoreApplication::processEvents();
         return m_state.searchAbort;
     };
-    const SearchResult result =
-        searchFileList(list->listCount(), selected, test, pollAborted);
+    const SearchResult result = searchFileList(list->listCount(), selected, test, pollAborted);
     if (result.outcome == SearchOutcome::NotFound) {
         tell(kNotFound);
         if (!byText) {
@@ -297,7 +293,8 @@ void FilesPanel::cmdPlayKarFile_Click() {
     m_state.mediaFilePath = copy;
     try {
         // A MIDI file too large to be a song is refused before anything loads it.
-        if (const auto tooLarge = lyrics::songFileTooLarge(source); tooLarge && hasLyricTimeline(copy)) {
+        if (const auto tooLarge = lyrics::songFileTooLarge(source);
+            tooLarge && hasLyricTimeline(copy)) {
             throw FileError(source, *tooLarge);
         }
         copyFileReplacing(fs::path(source), fs::path(copy));
@@ -308,8 +305,8 @@ void FilesPanel::cmdPlayKarFile_Click() {
     }
     if (hasLyricTimeline(copy)) {
         // The words come from the copy, as the media device plays it.
-        m_lyrics = lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)),
-                                                m_state.table);
+        m_lyrics =
+            lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)), m_state.table);
         if (m_playback) {
             m_playback->layOutRows(m_lyrics.longest);
         }

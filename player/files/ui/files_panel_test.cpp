@@ -14,20 +14,20 @@
 #include <QTest>
 #include <QTimer>
 
-#include "player/sources/play_switches.h"
+#include "platform/grid/folder_lists.h"
+#include "platform/media/simulated_media_device.h"
+#include "player/files/play_list_folders.h"
 #include "player/files/ui/files_wiring.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/ui/playback_control.h"
-#include "platform/grid/folder_lists.h"
-#include "player/window/main_window.h"
-#include "tests/support/midi_test_builder.h"
-#include "player/files/play_list_folders.h"
-#include "player/sources/song_playback.h"
-#include "player/window/settings_panel.h"
-#include "tests/support/window_test_support.h"
-#include "platform/media/simulated_media_device.h"
 #include "player/settings/utf8.h"
+#include "player/sources/play_switches.h"
+#include "player/sources/song_playback.h"
+#include "player/window/main_window.h"
+#include "player/window/settings_panel.h"
+#include "tests/support/midi_test_builder.h"
+#include "tests/support/window_test_support.h"
 
 namespace melodrix::files {
 namespace {
@@ -40,14 +40,15 @@ using window::PlayState;
 // (120 beats a minute: one tick is 125 ms), ending at tick 12.
 ByteVector karaokeSong(const std::string& first, const std::string& second) {
     using namespace lyrics::test;
-    return karaokeFile(cat({text(0, first + " "), text(4, second + "/"), text(4, "la"),
-                            endOfTrack(4)}));
+    return karaokeFile(
+        cat({text(0, first + " "), text(4, second + "/"), text(4, "la"), endOfTrack(4)}));
 }
 
 void writeBytes(const fs::path& path, const ByteVector& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void writeText(const fs::path& path, const std::string& text) {
@@ -111,9 +112,8 @@ public:
     void playThrough(int songs) {
         for (int i = 0; i < songs && m_state.playState == PlayState::Play; ++i) {
             const auto before = started.size();
-            for (int s = 0; s < 600 && m_state.playState == PlayState::Play &&
-                            started.size() == before;
-                 ++s) {
+            for (int s = 0;
+                 s < 600 && m_state.playState == PlayState::Play && started.size() == before; ++s) {
                 device.advance(1000);
             }
         }
@@ -146,7 +146,8 @@ struct Fixture {
     QStringList asked;
     bool answer = false;
 
-    explicit Fixture(const std::vector<std::string>& names = {"alpha.kar", "beta.KAR", "gamma.mid"}) {
+    explicit Fixture(const std::vector<std::string>& names = {"alpha.kar", "beta.KAR",
+                                                              "gamma.mid"}) {
         testApplication();
         state.userDataFolder = test_support::makeUserDataFolder(home);
         songs = home.path() / "songs";
@@ -318,8 +319,9 @@ TEST(FilesSearch, ByTextShowsEachFileAndWraps) {
 TEST(FilesSearch, ByTextReadsUtf8AndWesternWordsAndIgnoresCaseInUnicode) {
     Fixture f({"a.kar", "b.kar", "c.kar"});
     using namespace lyrics::test;
-    writeBytes(f.songs / "b.kar", karaokeFile(cat({text(0, "\xC3\xB3 p\xC3\xA9 "),
-                                                   text(4, "dos meus"), endOfTrack(4)})));
+    writeBytes(
+        f.songs / "b.kar",
+        karaokeFile(cat({text(0, "\xC3\xB3 p\xC3\xA9 "), text(4, "dos meus"), endOfTrack(4)})));
     writeBytes(f.songs / "c.kar",
                karaokeFile(cat({text(0, "caf\xE9 "), text(4, "cr\xE8me"), endOfTrack(4)})));
     f.select(QStringLiteral("a.kar"));

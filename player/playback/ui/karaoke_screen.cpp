@@ -3,11 +3,11 @@
 #include <QEvent>
 
 #include "player/playback/ui/lyric_screen_widget.h"
-#include "player/window/main_window.h"
 #include "player/playback/ui/moving_picture.h"
+#include "player/playback/ui/text_style_panel.h"
+#include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
-#include "player/playback/ui/text_style_panel.h"
 
 namespace melodrix::playback {
 
@@ -24,8 +24,7 @@ KaraokeScreen::KaraokeScreen(window::MainWindow& window, window::SharedState& st
     m_widget->lower();  // under the settings panel
     // Clicks on the screen are the window's (its stop request).
     m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_widget->setPreparedBackgroundPath(
-        QString::fromStdString(state.backgroundPicturePath()));
+    m_widget->setPreparedBackgroundPath(QString::fromStdString(state.backgroundPicturePath()));
     window.installEventFilter(this);
 
     m_textStyle->setScreen(m_widget);
@@ -62,9 +61,7 @@ void KaraokeScreen::start(const LyricEventTable* events, const LyricRowTable* ro
     m_tick.start();
 }
 
-void KaraokeScreen::clearRows() {
-    playback::clearRows(m_rows, *m_widget);
-}
+void KaraokeScreen::clearRows() { playback::clearRows(m_rows, *m_widget); }
 
 void KaraokeScreen::stopStatusUpdates() {
     if (m_stopUpdates) {
@@ -75,7 +72,8 @@ void KaraokeScreen::stopStatusUpdates() {
 bool KaraokeScreen::takeReadyBackground() {
     // Slide show mode with a picture ready: it is shown now, and the slide show may prepare
     // the next one.
-    if (m_window.panel().cmdClipImg.value() || m_state.pictureState != window::PictureState::Ready) {
+    if (m_window.panel().cmdClipImg.value() ||
+        m_state.pictureState != window::PictureState::Ready) {
         return false;
     }
     m_state.pictureState = window::PictureState::Wanted;

@@ -5,17 +5,18 @@
 #include <QListWidget>
 
 #include "player/playback/ui/lyric_screen_widget.h"
-#include "player/window/main_window.h"
 #include "player/playback/ui/moving_picture.h"
+#include "player/playback/ui/text_style_panel.h"
+#include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "tests/support/window_test_support.h"
-#include "player/playback/ui/text_style_panel.h"
 
 namespace melodrix::playback {
 namespace {
 
 bool near(QRgb pixel, QColor colour) {
-    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+    return std::abs(qRed(pixel) - colour.red()) < 40 &&
+           std::abs(qGreen(pixel) - colour.green()) < 40 &&
            std::abs(qBlue(pixel) - colour.blue()) < 40;
 }
 
@@ -51,7 +52,7 @@ TEST(KaraokeScreen, LoadAppliesTheStyleAndASongShowsItsPagesAndFills) {
               MovingPicture::frameSize(state.settings.pictureSizeIndex));
     EXPECT_EQ(screen->widget().size(), window.size());
 
-    state.settings.verseTextColor = 0xFFFFFF;  // white
+    state.settings.verseTextColor = 0xFFFFFF;   // white
     state.settings.activeTextColor = 0x0000FF;  // red
     lyrics::LyricRowTable rows;
     rows.appendRow().text = U"SING ALONG";

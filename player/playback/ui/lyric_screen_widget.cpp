@@ -18,9 +18,7 @@ QString decode(std::u32string_view text) {
 
 // Point sizes become pixel heights as on a 96-dpi screen, whatever the display reports, so a
 // song lays out the same under Xvfb, offscreen and on a desktop.
-int pixelSizeOf(int pointSize) {
-    return std::max(1, (pointSize * 96 + 36) / 72);
-}
+int pixelSizeOf(int pointSize) { return std::max(1, (pointSize * 96 + 36) / 72); }
 
 QFont sized(QFont font, int pointSize) {
     font.setPixelSize(pixelSizeOf(pointSize));
@@ -84,8 +82,8 @@ void LyricScreenWidget::scaleBackground() {
     }
     // Video frames come 25 or 30 times a second: a fast scale is good enough for them.
     const auto mode = m_video.isNull() ? Qt::SmoothTransformation : Qt::FastTransformation;
-    m_background = source.scaled(size(), Qt::IgnoreAspectRatio, mode)
-                       .convertToFormat(QImage::Format_RGB32);
+    m_background =
+        source.scaled(size(), Qt::IgnoreAspectRatio, mode).convertToFormat(QImage::Format_RGB32);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
@@ -231,9 +229,8 @@ void LyricScreenWidget::printText(Point at, std::u32string_view text, Colour col
     }
     remember(s);
     const RenderedText& r = rendered(s, colour);
-    const int width = r.text.size() == s.size()
-                          ? r.image.width()
-                          : m_pad + QFontMetrics(m_font).horizontalAdvance(s);
+    const int width = r.text.size() == s.size() ? r.image.width()
+                                                : m_pad + QFontMetrics(m_font).horizontalAdvance(s);
     const QRect source(0, 0, width, r.image.height());
     const QRect target(at.x - m_pad, at.y, width, r.image.height());
     QPainter p(&m_text);
@@ -281,10 +278,10 @@ void LyricScreenWidget::drawCountdownStep(int step, Point at) {
 }
 
 void LyricScreenWidget::setPreparedBackground(const QImage& picture) {
-    m_prepared = picture.isNull() ? QImage()
-                                  : picture.scaled(size(), Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation)
-                                        .convertToFormat(QImage::Format_RGB32);
+    m_prepared = picture.isNull()
+                     ? QImage()
+                     : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
 }
 
 void LyricScreenWidget::showPreparedBackground() {

@@ -64,7 +64,6 @@ public:
     // TextMeasure, in the lyric font at `pointSize`.
     Size measure(std::u32string_view text, int pointSize) const override;
 
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,8 +88,8 @@ private:
 
     QFont m_font;
     int m_pad = 0;
-    QImage m_picture;  // as given
-    QImage m_video;    // as given
+    QImage m_picture;     // as given
+    QImage m_video;       // as given
     QImage m_background;  // the layer in use, at the widget's size
     QImage m_text;        // transparent text layer, at the widget's size
     QRegion m_ink;        // where the text layer may hold something: only there is it blended

@@ -123,8 +123,8 @@ TEST(LyricScreenWidget, ErasingARowAndTheCountdownShowTheBackground) {
     const Rect r = *s.rows.regions[1];
     shown = s.widget.composed();
     const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    EXPECT_TRUE(boxOf(shown, area, [](QRgb c) { return c != QColor(128, 128, 128).rgb(); })
-                    .isEmpty());
+    EXPECT_TRUE(
+        boxOf(shown, area, [](QRgb c) { return c != QColor(128, 128, 128).rgb(); }).isEmpty());
     EXPECT_EQ(shown.pixel(110, 60), QColor(Qt::green).rgb()) << "the picture is not a row";
 }
 

@@ -78,21 +78,24 @@ int main(int argc, char** argv) {
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
-    writeStrip(folder.filePath(QStringLiteral("Circle.bmp")),
-               [](int k) {
-                   QPainterPath path;
-                   path.addEllipse(QPointF(60, 60), 34 + 5 * k, 34 + 5 * k);
-                   return path;
-               },
-               QColor(220, 40, 60));
-    writeStrip(folder.filePath(QStringLiteral("Star.bmp")),
-               [](int k) { return star(60, 62, 40 + 4 * k, 20 + 2 * k); }, QColor(240, 180, 20));
-    writeStrip(folder.filePath(QStringLiteral("Note.bmp")),
-               [](int k) {
-                   QPainterPath path = note(1.0 + 0.1 * k);
-                   path.addEllipse(QPointF(86, 90), 12.0 + 2 * k, 12.0 + 2 * k);
-                   return path.simplified();
-               },
-               QColor(40, 110, 220), false);
+    writeStrip(
+        folder.filePath(QStringLiteral("Circle.bmp")),
+        [](int k) {
+            QPainterPath path;
+            path.addEllipse(QPointF(60, 60), 34 + 5 * k, 34 + 5 * k);
+            return path;
+        },
+        QColor(220, 40, 60));
+    writeStrip(
+        folder.filePath(QStringLiteral("Star.bmp")),
+        [](int k) { return star(60, 62, 40 + 4 * k, 20 + 2 * k); }, QColor(240, 180, 20));
+    writeStrip(
+        folder.filePath(QStringLiteral("Note.bmp")),
+        [](int k) {
+            QPainterPath path = note(1.0 + 0.1 * k);
+            path.addEllipse(QPointF(86, 90), 12.0 + 2 * k, 12.0 + 2 * k);
+            return path.simplified();
+        },
+        QColor(40, 110, 220), false);
     return 0;
 }

@@ -24,17 +24,17 @@ MovingPicture::MovingPicture(window::SettingsPanel& panel, window::SharedState& 
       m_save(std::move(save)),
       m_markerDrag(panel.ImageRev, false),
       m_titleDrag(&panel, false) {
-    connect(panel.fileImageRev, &grid::FileList::Click, this, window::guarded([this] { fileImageRev_Click(); }));
+    connect(panel.fileImageRev, &grid::FileList::Click, this,
+            window::guarded([this] { fileImageRev_Click(); }));
     for (int i = 0; i < 3; ++i) {
-        panel.chSize[static_cast<std::size_t>(i)].onClick(window::guarded([this, i] { chSize_Click(i); }));
+        panel.chSize[static_cast<std::size_t>(i)].onClick(
+            window::guarded([this, i] { chSize_Click(i); }));
     }
     panel.ImageRev->installEventFilter(this);
     panel.lbTxtLyric->installEventFilter(this);
 }
 
-int MovingPicture::frameSize(int sizeIndex) {
-    return roundHalfEven((sizeIndex + 1) * 37.8);
-}
+int MovingPicture::frameSize(int sizeIndex) { return roundHalfEven((sizeIndex + 1) * 37.8); }
 
 QImage MovingPicture::frameOf(const QImage& strip, int k, int size) {
     QImage frame(size, 2 * size, QImage::Format_RGB32);
@@ -50,9 +50,7 @@ QImage MovingPicture::frameOf(const QImage& strip, int k, int size) {
     return frame;
 }
 
-void MovingPicture::save() {
-    window::saveSettings(m_state, m_save);
-}
+void MovingPicture::save() { window::saveSettings(m_state, m_save); }
 
 void MovingPicture::fileImageRev_Click() {
     grid::FileList& list = *m_panel.fileImageRev;
@@ -110,9 +108,7 @@ void MovingPicture::chSize_Click(int index) {
     m_sizeUpdate = false;
 }
 
-QSize MovingPicture::screenOuterSize() const {
-    return m_screen.frameGeometry().size();
-}
+QSize MovingPicture::screenOuterSize() const { return m_screen.frameGeometry().size(); }
 
 Point MovingPicture::position() const {
     return {m_state.settings.pictureLeft, m_state.settings.pictureTop};
@@ -156,29 +152,29 @@ bool MovingPicture::eventFilter(QObject* watched, QEvent* event) {
     // The marker stays on the miniature screen; the panel on the main window.
     const QSize area = marker ? m_panel.imgTxt->size() : screenOuterSize();
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const Qt::MouseButtons button = event->type() == QEvent::MouseMove
-                                            ? mouse->buttons()
-                                            : Qt::MouseButtons(mouse->button());
-        const QPoint at = mouse->position().toPoint();
-        drag.Label_DownMove(button, at.x(), at.y(), area.width(), area.height(), 0, 0);
-        return marker;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto button = static_cast<QMouseEvent*>(event)->button();
-        if (marker && button == Qt::LeftButton && drag.dragging()) {
-            markerReleased();
-            drag.release(button);
-            save();
-            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const Qt::MouseButtons button = event->type() == QEvent::MouseMove
+                                                ? mouse->buttons()
+                                                : Qt::MouseButtons(mouse->button());
+            const QPoint at = mouse->position().toPoint();
+            drag.Label_DownMove(button, at.x(), at.y(), area.width(), area.height(), 0, 0);
+            return marker;
         }
-        drag.release(button);
-        return marker;
-    }
-    default:
-        return QObject::eventFilter(watched, event);
+        case QEvent::MouseButtonRelease: {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            if (marker && button == Qt::LeftButton && drag.dragging()) {
+                markerReleased();
+                drag.release(button);
+                save();
+                return true;
+            }
+            drag.release(button);
+            return marker;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
     }
 }
 

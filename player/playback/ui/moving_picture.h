@@ -9,8 +9,8 @@
 #include <array>
 #include <functional>
 
-#include "player/window/label_drag.h"
 #include "player/playback/lyric_screen.h"
+#include "player/window/label_drag.h"
 
 namespace melodrix::window {
 class SettingsPanel;
@@ -62,7 +62,7 @@ private:
     QWidget& m_screen;
     std::function<void()> m_save;
     std::function<void(const std::array<QImage, 5>&)> m_framesChanged;
-    QImage m_strip;  // imageRev: the strip as loaded
+    QImage m_strip;                  // imageRev: the strip as loaded
     std::array<QImage, 5> m_frames;  // imgRev(0) .. imgRev(4)
     int m_sizeIndex = 0;
     bool m_sizeUpdate = false;

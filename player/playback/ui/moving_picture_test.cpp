@@ -8,11 +8,11 @@
 #include <QPainter>
 
 #include "platform/grid/folder_lists.h"
-#include "tests/support/qt_test_app.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
-#include "tests/support/window_test_support.h"  // controls from a registry of the test's own
+#include "tests/support/qt_test_app.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/window_test_support.h"  // controls from a registry of the test's own
 
 namespace melodrix::playback {
 namespace {
@@ -93,7 +93,8 @@ TEST(MovingPicture, MarkerDragMapsOntoTheScreen) {
     // Pressed at (5, 5), moved far right and down: stops at the miniature's edges.
     t.mouse(marker, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     t.mouse(marker, QEvent::MouseMove, {1005, 1005}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(marker->pos(), QPoint(mini.width() - marker->width(), mini.height() - marker->height()));
+    EXPECT_EQ(marker->pos(),
+              QPoint(mini.width() - marker->width(), mini.height() - marker->height()));
     t.mouse(marker, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(t.saves, 1);
 
@@ -118,9 +119,8 @@ TEST(MovingPicture, PlacementAtStartUp) {
         QPoint marker;
         std::int16_t storedTop, storedLeft;
     };
-    const Case cases[] = {{100, 730, {0, 0}, 0, 0},
-                          {469, 729, {184, 118}, 469, 729},
-                          {470, 10, {0, 0}, 0, 0}};
+    const Case cases[] = {
+        {100, 730, {0, 0}, 0, 0}, {469, 729, {184, 118}, 469, 729}, {470, 10, {0, 0}, 0, 0}};
     for (const auto& c : cases) {
         Picture t;
         t.state.settings.pictureTop = c.top;

@@ -1,13 +1,13 @@
 #include "player/playback/ui/playback_control.h"
 
 #include "platform/grid/folder_lists.h"
+#include "platform/media/media_device.h"
+#include "platform/video/video_player.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/window/main_window.h"
 #include "player/window/optional_step.h"
-#include "platform/media/media_device.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
-#include "platform/video/video_player.h"
 #include "player/window/slot_guard.h"
 
 namespace melodrix::playback {
@@ -25,24 +25,23 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
       m_device(device),
       m_screen(screen),
       m_video(video) {
-    connect(&device, &media::MediaDevice::done, this, window::guarded([this](int code) { MCI_Done(code); }));
-    connect(&device, &media::MediaDevice::statusUpdate, this, window::guarded([this] { MCI_StatusUpdate(); }));
+    connect(&device, &media::MediaDevice::done, this,
+            window::guarded([this](int code) { MCI_Done(code); }));
+    connect(&device, &media::MediaDevice::statusUpdate, this,
+            window::guarded([this] { MCI_StatusUpdate(); }));
     if (video != nullptr) {
         connect(video, &video::VideoPlayer::click, this, window::guarded([this] { wMP_Click(); }));
-        connect(video, &video::VideoPlayer::positionChange, this, window::guarded([this] { wMP_PositionChange(); }));
+        connect(video, &video::VideoPlayer::positionChange, this,
+                window::guarded([this] { wMP_PositionChange(); }));
     }
     screen.setStopStatusUpdates([this] { m_device.setUpdateInterval(0); });
     window.hooks().stopPlayback = [this] { stopDeviceAndBackground(); };
     window.hooks().exitDevice = [this] { m_device.command(QStringLiteral("Exit")); };
 }
 
-bool PlaybackControl::clipMode() const {
-    return m_window.panel().cmdClipImg.value();
-}
+bool PlaybackControl::clipMode() const { return m_window.panel().cmdClipImg.value(); }
 
-bool PlaybackControl::clipSelected() const {
-    return m_window.panel().File2->listIndex() >= 0;
-}
+bool PlaybackControl::clipSelected() const { return m_window.panel().File2->listIndex() >= 0; }
 
 void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
     m_window.panel().hide();
@@ -93,9 +92,7 @@ void PlaybackControl::setSequencing(sources::Source source, std::function<void()
     (source == sources::Source::Disc ? discSequencing : karaokeSequencing) = std::move(next);
 }
 
-void PlaybackControl::MCI_StatusUpdate() {
-    m_screen.statusUpdate(m_device.position());
-}
+void PlaybackControl::MCI_StatusUpdate() { m_screen.statusUpdate(m_device.position()); }
 
 void PlaybackControl::MCI_Done(int notifyCode) {
     m_window.deviceDone = 1;
@@ -116,7 +113,8 @@ void PlaybackControl::MCI_Done(int notifyCode) {
     if (m_state.playState == window::PlayState::Play &&
         notifyCode == media::MediaDevice::kNotifySuccessful) {
         m_state.playState = window::PlayState::Wait;
-        const auto& next = m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
+        const auto& next =
+            m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
         if (next) {
             next();
         } else {
@@ -137,7 +135,8 @@ void PlaybackControl::stopDeviceAndBackground() {
     window::optionalStep("the device's close", [&] { m_device.command(QStringLiteral("Close")); });
     if (m_video != nullptr) {
         window::optionalStep("the video's stop", [&] { m_video->stop(); });
-        window::optionalStep("parking the video", [&] { m_video->setTop(video::VideoPlayer::kParkedTop); });
+        window::optionalStep("parking the video",
+                             [&] { m_video->setTop(video::VideoPlayer::kParkedTop); });
         window::optionalStep("hiding the video", [&] { m_video->setVisible(false); });
     }
     window::optionalStep("the slide timer's stop", [&] {
@@ -164,8 +163,6 @@ void PlaybackControl::wMP_Click() {
     }
 }
 
-void PlaybackControl::wMP_PositionChange() {
-    m_state.clipFlag = 0;
-}
+void PlaybackControl::wMP_PositionChange() { m_state.clipFlag = 0; }
 
 }  // namespace melodrix::playback

@@ -4,13 +4,13 @@
 
 #include <fstream>
 
+#include "platform/media/simulated_media_device.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/window/main_window.h"
-#include "tests/support/midi_song_builder.h"
 #include "player/window/settings_panel.h"
+#include "tests/support/midi_song_builder.h"
 #include "tests/support/window_test_support.h"
-#include "platform/media/simulated_media_device.h"
 
 namespace melodrix::playback {
 namespace {
@@ -52,7 +52,8 @@ struct Player {
         const auto bytes = song.endAt(8 * 480).bytes();
         state.mediaFilePath = state.userDataFolder + "midiFile.mid";
         std::ofstream(state.mediaFilePath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
 
         rows.appendRow().text = U"SING ALONG";
         events.resetToPage();
@@ -88,7 +89,8 @@ TEST(PlaybackControl, ASongPlaysItsTimelineAndHandsOverAtItsEnd) {
     EXPECT_EQ(t.discNext, 0);
     EXPECT_FALSE(t.slideTimer);
     EXPECT_EQ(t.device.commandLog().mid(0, 3),
-              (QStringList{QStringLiteral("Open"), QStringLiteral("Play"), QStringLiteral("Interval 10")}));
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Play"),
+                           QStringLiteral("Interval 10")}));
 }
 
 TEST(PlaybackControl, AStopByTheUserEndsWithoutSequencing) {

@@ -8,14 +8,14 @@
 #include <QToolButton>
 
 #include "platform/base/bgr_colour.h"
-#include "player/settings/cp1251.h"
+#include "platform/base/file_error.h"
 #include "player/playback/ui/lyric_screen_widget.h"
+#include "player/settings/cp1251.h"
+#include "player/settings/exact_text.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/slot_guard.h"
-#include "player/settings/exact_text.h"
 #include "player/window/window_log.h"
-#include "platform/base/file_error.h"
 
 namespace melodrix::playback {
 
@@ -25,9 +25,7 @@ constexpr char kFontNameKey[] = "fontName";
 
 namespace {
 
-constexpr std::int16_t toStored(bool value) {
-    return value ? settings::kTrue : settings::kFalse;
-}
+constexpr std::int16_t toStored(bool value) { return value ? settings::kTrue : settings::kFalse; }
 
 // Clicks on the colour labels select their colour switch.
 class LabelClick : public QObject {
@@ -56,15 +54,19 @@ TextStylePanel::TextStylePanel(window::SettingsPanel& panel, window::SharedState
                                std::function<void()> save, QObject* parent)
     : QObject(parent), m_panel(panel), m_state(state), m_save(std::move(save)) {
     window::SettingsPanel& p = m_panel;
-    connect(p.FontList, &QListWidget::currentRowChanged, this, window::guarded([this] { FontList_Click(); }));
+    connect(p.FontList, &QListWidget::currentRowChanged, this,
+            window::guarded([this] { FontList_Click(); }));
     p.chBold.onClick(window::guarded([this] { chBold_Click(); }));
     p.chItalic.onClick(window::guarded([this] { chItalic_Click(); }));
     p.chVolume.onClick(window::guarded([this] { chVolume_Click(); }));
     p.chSymbFull.onClick(window::guarded([this] { chSymbFull_Click(); }));
-    connect(p.cmbRowText, &QComboBox::currentIndexChanged, this, window::guarded([this] { cmbRowText_Click(); }));
+    connect(p.cmbRowText, &QComboBox::currentIndexChanged, this,
+            window::guarded([this] { cmbRowText_Click(); }));
     for (int i = 0; i < 2; ++i) {
-        p.chColorTxt[static_cast<std::size_t>(i)].onClick(window::guarded([this, i] { chColorTxt_Click(i); }));
-        new LabelClick(p.lbColorTxt[static_cast<std::size_t>(i)], [this, i] { chColorTxt_Click(i); });
+        p.chColorTxt[static_cast<std::size_t>(i)].onClick(
+            window::guarded([this, i] { chColorTxt_Click(i); }));
+        new LabelClick(p.lbColorTxt[static_cast<std::size_t>(i)],
+                       [this, i] { chColorTxt_Click(i); });
     }
     for (int i = 0; i < 48; ++i) {
         connect(p.Picture_Color[static_cast<std::size_t>(i)], &QToolButton::clicked, this,
@@ -88,18 +90,14 @@ int TextStylePanel::verseSampleTopTwips(int rows) {
     return kTops[std::clamp(rows, 2, 5) - 2];
 }
 
-int TextStylePanel::sampleTopPixels(int twips) {
-    return 20 + (twips - 2120) / 15;
-}
+int TextStylePanel::sampleTopPixels(int twips) { return 20 + (twips - 2120) / 15; }
 
 void TextStylePanel::setScreen(LyricScreenWidget* screen) {
     m_screen = screen;
     applyScreenFont();
 }
 
-void TextStylePanel::save() {
-    window::saveSettings(m_state, m_save);
-}
+void TextStylePanel::save() { window::saveSettings(m_state, m_save); }
 
 void TextStylePanel::applyScreenFont() {
     if (m_screen != nullptr) {
@@ -120,8 +118,10 @@ void TextStylePanel::styleSamples() {
     for (std::size_t i = 0; i < 2; ++i) {
         const QString colour = colourFromBgr(colours[i]).name();
         m_panel.lbColor[i]->setStyleSheet(
-            QStringLiteral("background: transparent; border: none; color: %1; %2").arg(colour, font));
-        m_panel.lbColorTxt[i]->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(colour));
+            QStringLiteral("background: transparent; border: none; color: %1; %2")
+                .arg(colour, font));
+        m_panel.lbColorTxt[i]->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 10px;").arg(colour));
     }
 }
 

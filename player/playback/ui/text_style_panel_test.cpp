@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "tests/support/qt_test_app.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
+#include "tests/support/qt_test_app.h"
 #include "tests/support/window_test_support.h"  // controls from a registry of the test's own
 
 namespace melodrix::playback {
