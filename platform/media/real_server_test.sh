@@ -107,8 +107,10 @@ else:
     if abs(figures["pace_error_pct"]) > 1.0:
         problems.append("pace")
     # The sink's monitor gets each block when the sink takes it, up to the sink's own latency
-    # before the server counts it as heard: the reports may trail the monitor by that much.
-    if not -5 <= figures["lag_ms_median"] <= 30 or figures["lag_ms_min"] < -10:
+    # before the server counts it as heard: the reports may trail the monitor by that much. The
+    # recording itself delivers its samples up to one fragment (about 10 ms) late, so a single
+    # report may seem early by that much more than the -5 ms the highlight is allowed.
+    if not -5 <= figures["lag_ms_median"] <= 30 or figures["lag_ms_min"] < -15:
         problems.append("highlight against the sound")
 if check and problems:
     print(f"  FAILED: {', '.join(problems)}")

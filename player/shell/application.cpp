@@ -11,6 +11,7 @@
 #include "platform/base/file_error.h"
 #include "platform/media/system_media_device.h"
 #include "platform/system/single_instance.h"
+#include "player/window/message_box.h"
 #include "platform/system/start_decision.h"
 #include "platform/system/system_services.h"
 #include "platform/video/system_video_player.h"
@@ -25,54 +26,10 @@
 
 namespace melodrix::shell {
 
-namespace {
-
-// How long a step waits for the platform to activate the main window.
-constexpr int kActivationWaitMs = 1000;
-
-// Runs a step once the platform's activation of a window has been handled, or after a moment
-// when the platform activates nothing (a window manager that keeps the focus elsewhere). The
-// main window's activation lays it out anew with the panel in front: a song started before it
-// would be hidden under the panel.
-class AfterActivation : public QObject {
-public:
-    AfterActivation(QWidget& window, std::function<void()> step)
-        : QObject(&window), m_step(std::move(step)) {
-        if (window.isActiveWindow()) {
-            QTimer::singleShot(0, this, [this] { run(); });
-            return;
-        }
-        window.installEventFilter(this);
-        QTimer::singleShot(kActivationWaitMs, this, [this] { run(); });
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowActivate) {
-            // After the window's own handling of this event.
-            QTimer::singleShot(0, this, [this] { run(); });
-        }
-        return false;
-    }
-
-private:
-    void run() {
-        if (m_done) {
-            return;
-        }
-        m_done = true;
-        m_step();
-        deleteLater();
-    }
-
-    std::function<void()> m_step;
-    bool m_done = false;
-};
-
-}  // namespace
-
 void afterActivation(QWidget& window, std::function<void()> step) {
-    new AfterActivation(window, std::move(step));
+    // The window's load and activation have run by now; the step follows once the events they
+    // posted (a stopped song's Done among them) are handled.
+    QTimer::singleShot(0, &window, std::move(step));
 }
 
 void reportFileErrorAndEnd(const std::exception& error) {
@@ -93,7 +50,6 @@ void reportFileErrorAndEnd(const std::exception& error) {
 
 ShellApplication::ShellApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kantiqo"));
-    setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     // The windows follow one another; only the program's own ends end it.
     setQuitOnLastWindowClosed(false);
 }
@@ -243,8 +199,9 @@ void Application::showDeviceProblem(const QString& message) {
     }
     m_problemShown = true;
     // Window-modal and without a nested event loop: songs still play (on the null output).
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
-                                QMessageBox::Ok, m_main.get());
+    auto* box = window::makeMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
+                                       QMessageBox::Ok, m_main.get())
+                    .release();
     box->setObjectName(QStringLiteral("deviceProblem"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

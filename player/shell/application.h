@@ -32,8 +32,8 @@ class StartFolderChooser;
 
 inline constexpr char kApplicationTitle[] = "MelodrixLG Video";
 
-// Runs `step` once the platform's activation of `window` has been handled (or after a moment
-// when none comes).
+// Runs `step` on the next turn of the event loop, after what the window's load and activation
+// posted.
 void afterActivation(QWidget& window, std::function<void()> step);
 
 // Shows a failed required file operation in a message box and ends the program with status 1.

@@ -15,7 +15,11 @@ install_program "$program_folder"
 pid=$!
 
 read -r x y < <(wait_for_window setup 438 373)
-[ "$x" = $(( (1280 - 438) / 2 )) ] && [ "$y" = $(( (1024 - 373) / 2 )) ] \
+# The captions are the program's own, nothing appended.
+titles=$(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true)
+grep -qx 'Установка программы' <<<"$titles" || fail "setup window caption: '$titles'"
+# Centred, a half pixel rounded to the even neighbour: (1024 - 373) / 2 = 325.5 → 326.
+[ "$x" = 421 ] && [ "$y" = 326 ] \
     || fail "setup window not centred: $x,$y"
 xdotool mousemove $((x + 219)) $((y + 299)) click 1
 
@@ -29,6 +33,8 @@ stored=$(head -c 256 "$XDG_DATA_HOME/Melodrix Video/NewList.lst" | tail -c 252 |
 xdotool mousemove $((x + 34 + 40)) $((y + 248 + 12)) click 1
 
 read -r x y < <(wait_for_window main 793 529)
+titles=$(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true)
+grep -qx 'Melodrix' <<<"$titles" || fail "main window caption: '$titles'"
 # The panel is up: its light frame runs along the window's edge.
 frame=$(count_colour main '#9AA8BC' 793 3 "$x" $((y + 2)))
 [ "$frame" -gt 500 ] || fail "main window: the panel's frame is not shown ($frame pixels)"

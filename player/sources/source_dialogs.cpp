@@ -4,21 +4,23 @@
 #include <QMessageBox>
 
 #include "player/sources/source_texts.h"
+#include "player/window/message_box.h"
 
 namespace melodrix::sources {
 
 Ask questionBox(QWidget* parent) {
     return [parent](const QString& title, const QString& question) {
-        QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
-                        parent);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
+        const auto box = window::makeMessageBox(QMessageBox::Question, title, question,
+                                                QMessageBox::Yes | QMessageBox::No, parent);
+        return box->exec() == QMessageBox::Yes;
     };
 }
 
 Tell messageBox(QWidget* parent) {
     return [parent](const QString& text) {
-        QMessageBox::information(parent, QString::fromUtf8(kMessageTitle), text);
+        window::makeMessageBox(QMessageBox::Information, QString::fromUtf8(kMessageTitle), text,
+                               QMessageBox::Ok, parent)
+            ->exec();
     };
 }
 

@@ -429,7 +429,7 @@ void MainWindow::cmdScreen_Click() {
         }
     });
     centreWindow(this);
-    p.move((width() - p.width()) / 2, (height() - p.height()) / 2);
+    p.move(centredOffset(width(), p.width()), centredOffset(height(), p.height()));
     QPixmap background;
     if (fullScreen) {
         optionalStep("the full-screen picture", [&] { background = prepareWindowPicture(); });
@@ -463,13 +463,6 @@ void MainWindow::cmdFixSource_Click() {
     p.frmReceiv[k]->show();
     p.frmInfo[k]->show();
     p.frmInfo[k]->raise();
-}
-
-bool MainWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        Form_Activate();
-    }
-    return QWidget::event(event);
 }
 
 namespace {
@@ -530,6 +523,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const bool first = focus ? widget == focus : widget == this;
         if (first && widget && widget->window() == this) {
             const int key = static_cast<QKeyEvent*>(event)->key();
+            if (m_state.playState == PlayState::Play && frmParam->isHidden() && m_hooks.singerKey &&
+                key != Qt::Key_Escape) {
+                bool taken = false;
+                runGuarded([&] { taken = m_hooks.singerKey(key); });
+                if (taken) {
+                    return true;
+                }
+            }
             Form_KeyDown(key == Qt::Key_Escape ? kEscape : key);
         }
     }

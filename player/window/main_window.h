@@ -53,6 +53,9 @@ struct MainWindowHooks {
     std::function<void()> clearScreen;
     // End Program and window end: the media device's "Exit" (the default).
     std::function<void()> exitDevice;
+    // A key pressed while a song plays (the panel down): true when it changed the key or the
+    // tempo of the song, which then takes the key press. Empty: no such keys.
+    std::function<bool(int qtKey)> singerKey;
     // Ends the program at once. Default: leave the event loop with status 0.
     std::function<void()> endProgram;
     // Paths handed in from outside, the first one counting: dropped on the window (`dropped`;
@@ -115,7 +118,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "player/settings/settings_file.h"
 #include "player/window/settings_panel.h"
 #include "player/window/user_data_folder.h"
+#include "player/window/window_placement.h"
 #include "tests/support/window_test_support.h"
 
 namespace melodrix::window {
@@ -346,7 +348,8 @@ TEST(MainWindow, FullScreenCoversTheScreenAndWindowModeComesBack) {
     QTest::mouseClick(f.p().cmdScreen.widget(), Qt::LeftButton);
     EXPECT_EQ(f.window->size(), screen);
     EXPECT_EQ(f.window->pos(), QPoint(0, 0));
-    EXPECT_EQ(f.p().pos(), QPoint((screen.width() - 793) / 2, (screen.height() - 529) / 2));
+    EXPECT_EQ(f.p().pos(),
+              QPoint(centredOffset(screen.width(), 793), centredOffset(screen.height(), 529)));
     EXPECT_EQ(f.state.lyricAreaWidth, screen.width());
     QTest::mouseClick(f.p().cmdScreen.widget(), Qt::LeftButton);
     EXPECT_EQ(f.window->size(), QSize(793, 529));
@@ -423,6 +426,45 @@ TEST(MainWindow, SavesGoToTheRealDataFolderWhateverTheFolderFieldHolds) {
         EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator{}), 1);
         EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator{}), 1);
     }
+}
+
+}  // namespace
+}  // namespace melodrix::window
+
+namespace melodrix::window {
+namespace {
+
+TEST(WindowPlacement, CentringRoundsHalvesToEven) {
+    struct Case {
+        int outer, inner, offset;
+    };
+    const Case cases[] = {{1280, 438, 421}, {1024, 373, 326}, {1024, 529, 248}, {1280, 793, 244},
+                          {1022, 373, 324}, {1000, 1000, 0},  {100, 103, -2},   {100, 105, -2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(centredOffset(c.outer, c.inner), c.offset) << c.outer << " " << c.inner;
+    }
+}
+
+}  // namespace
+}  // namespace melodrix::window
+
+namespace melodrix::window {
+namespace {
+
+// Focus coming back from another application (or from a message box) is no new activation:
+// the window keeps the column, the source and the panel the user left.
+TEST(MainWindow, FocusComingBackLeavesTheWindowAsItWas) {
+    Fixture f(true);
+    f.p().cmdLeft[1].setValue(true);
+    f.p().cmdFixSource.setValue(true);
+    f.p().hide();  // as while a song plays
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(f.window.get(), &deactivate);
+    QApplication::sendEvent(f.window.get(), &activate);
+    EXPECT_TRUE(f.p().cmdLeft[1].value());
+    EXPECT_TRUE(f.p().cmdFixSource.value());
+    EXPECT_TRUE(f.p().isHidden());
 }
 
 }  // namespace

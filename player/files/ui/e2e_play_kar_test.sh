@@ -58,7 +58,21 @@ frame=$(count_colour singing1 '#9AA8BC' 793 3 "$x" $((y + 2)))
 [ "$frame" -lt 100 ] || fail "the panel is still shown after the double-click ($frame pixels)"
 white1=$(count_colour singing1 '#FFFFFF' 793 529 "$x" "$y")
 yellow1=$(count_colour singing1 '#FFFF00' 793 529 "$x" "$y")
-sleep 4
+# The user switches to another application and back: the song view stays as it is (no panel
+# over the words) and the song plays on.
+xclock -geometry 100x100+0+0 &
+other=$!
+other_id=$(xdotool search --sync --class xclock | head -1)
+xdotool windowfocus --sync "$other_id"
+sleep 0.5
+main_id=$(xdotool search --name '^Melodrix$' | head -1)
+xdotool windowfocus --sync "$main_id"
+sleep 0.5
+shot refocused
+kill "$other" 2>/dev/null || true
+frame=$(count_colour refocused '#9AA8BC' 793 3 "$x" $((y + 2)))
+[ "$frame" -lt 100 ] || fail "the panel came up over the song after a switch of focus ($frame pixels)"
+sleep 3
 shot singing2
 yellow2=$(count_colour singing2 '#FFFF00' 793 529 "$x" "$y")
 echo "e2e: verse pixels $white1, filled pixels $yellow1 then $yellow2"

@@ -9,11 +9,15 @@
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/slot_guard.h"
+#include "platform/media/key_tempo.h"
+#include "player/window/window_placement.h"
 
 namespace melodrix::playback {
 
 namespace {
 constexpr int kStatusIntervalMs = 10;
+// How long the singer sees a change of key or tempo.
+constexpr int kKeyTempoShownMs = 1500;
 }  // namespace
 
 PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState& state,
@@ -24,7 +28,18 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
       m_state(state),
       m_device(device),
       m_screen(screen),
-      m_video(video) {
+      m_video(video),
+      m_keyTempoLabel(new QLabel(&window)),
+      m_keyTempoTimer(new QTimer(this)) {
+    m_keyTempoLabel->setObjectName(QStringLiteral("keyTempoLabel"));
+    m_keyTempoLabel->setStyleSheet(QStringLiteral(
+        "QLabel { color: #FFFFFF; background-color: rgba(0, 0, 0, 170); border: 1px solid #9AA8BC;"
+        " border-radius: 6px; padding: 6px 14px; font-size: 22px; font-weight: bold; }"));
+    m_keyTempoLabel->hide();
+    m_keyTempoTimer->setSingleShot(true);
+    m_keyTempoTimer->setInterval(kKeyTempoShownMs);
+    connect(m_keyTempoTimer, &QTimer::timeout, m_keyTempoLabel, &QLabel::hide);
+    window.hooks().singerKey = [this](int qtKey) { return singerKey(qtKey); };
     connect(&device, &media::MediaDevice::done, this,
             window::guarded([this](int code) { MCI_Done(code); }));
     connect(&device, &media::MediaDevice::statusUpdate, this,
@@ -39,12 +54,27 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
     window.hooks().exitDevice = [this] { m_device.command(QStringLiteral("Exit")); };
 }
 
+bool PlaybackControl::singerKey(int qtKey) {
+    const auto step = media::keyTempoStepForKey(qtKey);
+    if (!step) return false;
+    const QString text = media::applyKeyTempoStep(m_device, *step);
+    if (text.isEmpty()) return false;  // WAV, MP3: nothing changes, the key goes on as before
+    m_keyTempoLabel->setText(text);
+    m_keyTempoLabel->adjustSize();
+    m_keyTempoLabel->move(window::centredOffset(m_window.width(), m_keyTempoLabel->width()), 16);
+    m_keyTempoLabel->show();
+    m_keyTempoLabel->raise();
+    m_keyTempoTimer->start();
+    return true;
+}
+
 bool PlaybackControl::clipMode() const { return m_window.panel().cmdClipImg.value(); }
 
 bool PlaybackControl::clipSelected() const { return m_window.panel().File2->listIndex() >= 0; }
 
 void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
     m_window.panel().hide();
+    m_keyTempoLabel->hide();  // a new song starts at its own key and tempo
     m_state.busy = false;
     m_state.clipFlag = 1;
     m_screen.start(events, rows);

@@ -3,7 +3,9 @@
 // sequencing of the selected source) and the stop by the user; owns the play state transitions.
 #pragma once
 
+#include <QLabel>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <string_view>
 
@@ -69,6 +71,12 @@ public:
     // Fills discSequencing or karaokeSequencing.
     void setSequencing(sources::Source source, std::function<void()> next) override;
 
+    // The singer's keys while a MIDI song plays: key and tempo steps, shown for a moment over
+    // the lyric screen. False for any other key.
+    bool singerKey(int qtKey);
+    // The label that shows the last change (hidden when none is shown).
+    const QLabel& keyTempoLabel() const { return *m_keyTempoLabel; }
+
 private:
     bool clipMode() const;
     bool clipSelected() const;
@@ -79,6 +87,8 @@ private:
     media::MediaDevice& m_device;
     KaraokeScreen& m_screen;
     video::VideoPlayer* m_video;
+    QLabel* m_keyTempoLabel;
+    QTimer* m_keyTempoTimer;
 };
 
 }  // namespace melodrix::playback

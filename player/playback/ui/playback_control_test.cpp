@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <QTest>
+
 #include "platform/media/simulated_media_device.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
@@ -123,6 +125,37 @@ TEST(PlaybackControl, WithoutASequencingTheSequenceEndsAndThePanelComesBack) {
     EXPECT_EQ(t.state.playState, window::PlayState::Stop);
     EXPECT_FALSE(t.window->panel().isHidden());
     EXPECT_FALSE(t.slideTimer);
+}
+
+}  // namespace
+}  // namespace melodrix::playback
+
+namespace melodrix::playback {
+namespace {
+
+// While a MIDI song plays, the singer's keys change its key and tempo on the device and say so
+// over the lyric screen; the window hands them over only while the panel is down.
+TEST(PlaybackControl, TheSingersKeysChangeKeyAndTempoAndSaySo) {
+    Player t;
+    t.control->startPlayback(&t.events, &t.rows);
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    EXPECT_EQ(t.device.transpose(), 2);
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Тональность +2"));
+    EXPECT_FALSE(t.control->keyTempoLabel().isHidden());
+    QTest::keyClick(t.window.get(), Qt::Key_Right);
+    EXPECT_EQ(t.device.tempoPercent(), 105);
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Темп 105 %"));
+    QTest::keyClick(t.window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(t.device.transpose(), 0);
+    EXPECT_EQ(t.device.tempoPercent(), 100);
+    EXPECT_EQ(t.state.playState, window::PlayState::Play) << "none of them stops the song";
+
+    // The next song starts at its own key and tempo, with no label left over.
+    QTest::keyClick(t.window.get(), Qt::Key_Down);
+    t.control->startPlayback(&t.events, &t.rows);
+    EXPECT_EQ(t.device.transpose(), 0);
+    EXPECT_TRUE(t.control->keyTempoLabel().isHidden());
 }
 
 }  // namespace
