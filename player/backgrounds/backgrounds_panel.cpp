@@ -10,8 +10,8 @@
 #include "player/backgrounds/background_layer.h"
 #include "player/backgrounds/lyric_screen_layer.h"
 #include "player/backgrounds/slide_show_rules.h"
-#include "player/window/message_box.h"
 #include "player/window/main_window.h"
+#include "player/window/message_box.h"
 #include "player/window/settings_panel.h"
 #include "player/window/slot_guard.h"
 
@@ -56,9 +56,8 @@ BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedSta
     connect(&m_player, &video::VideoPlayer::failed, this,
             window::guarded([this](const QString& message) {
                 // Not modal: the song goes on over the picture.
-                auto* box = window::makeMessageBox(QMessageBox::Warning,
-                                                   QStringLiteral("Melodrix"), message,
-                                                   QMessageBox::Ok, &m_window)
+                auto* box = window::makeMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"),
+                                                   message, QMessageBox::Ok, &m_window)
                                 .release();
                 box->setAttribute(Qt::WA_DeleteOnClose);
                 box->open();

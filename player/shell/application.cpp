@@ -11,7 +11,6 @@
 #include "platform/base/file_error.h"
 #include "platform/media/system_media_device.h"
 #include "platform/system/single_instance.h"
-#include "player/window/message_box.h"
 #include "platform/system/start_decision.h"
 #include "platform/system/system_services.h"
 #include "platform/video/system_video_player.h"
@@ -22,6 +21,7 @@
 #include "player/shell/panel_wiring.h"
 #include "player/shell/start_folder_chooser.h"
 #include "player/window/main_window.h"
+#include "player/window/message_box.h"
 #include "player/window/window_log.h"
 
 namespace melodrix::shell {

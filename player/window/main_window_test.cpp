@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDropEvent>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>

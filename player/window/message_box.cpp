@@ -4,8 +4,7 @@ namespace melodrix::window {
 
 std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString& title,
                                             const QString& text,
-                                            QMessageBox::StandardButtons buttons,
-                                            QWidget* parent) {
+                                            QMessageBox::StandardButtons buttons, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
     // A widget's own style sheet wins over the ones it would inherit from its parents.
     box->setStyleSheet(QStringLiteral(

@@ -13,7 +13,6 @@ namespace melodrix::window {
 // with. Questions get No preselected.
 std::unique_ptr<QMessageBox> makeMessageBox(QMessageBox::Icon icon, const QString& title,
                                             const QString& text,
-                                            QMessageBox::StandardButtons buttons,
-                                            QWidget* parent);
+                                            QMessageBox::StandardButtons buttons, QWidget* parent);
 
 }  // namespace melodrix::window

@@ -14,10 +14,11 @@ namespace {
 TEST(MessageBox, ReadableOverThePanelsStyleSheet) {
     testApplication();
     QWidget panel;
-    panel.setStyleSheet(QStringLiteral("QLabel { color: #D8DEE8 } QWidget { background: #101820 }"));
-    const auto box = makeMessageBox(QMessageBox::Question, QStringLiteral("Удаление"),
-                                    QStringLiteral("Удалить?"),
-                                    QMessageBox::Yes | QMessageBox::No, &panel);
+    panel.setStyleSheet(
+        QStringLiteral("QLabel { color: #D8DEE8 } QWidget { background: #101820 }"));
+    const auto box =
+        makeMessageBox(QMessageBox::Question, QStringLiteral("Удаление"),
+                       QStringLiteral("Удалить?"), QMessageBox::Yes | QMessageBox::No, &panel);
     box->ensurePolished();
     auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(text, nullptr);

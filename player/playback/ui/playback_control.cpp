@@ -1,6 +1,7 @@
 #include "player/playback/ui/playback_control.h"
 
 #include "platform/grid/folder_lists.h"
+#include "platform/media/key_tempo.h"
 #include "platform/media/media_device.h"
 #include "platform/video/video_player.h"
 #include "player/playback/ui/karaoke_screen.h"
@@ -9,7 +10,6 @@
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/slot_guard.h"
-#include "platform/media/key_tempo.h"
 #include "player/window/window_placement.h"
 
 namespace melodrix::playback {
