@@ -29,6 +29,7 @@
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "player/window/user_data_folder.h"
+#include "player/window/window_placement.h"
 
 using namespace melodrix;
 namespace fs = std::filesystem;
@@ -88,8 +89,8 @@ int main(int argc, char** argv) {
     std::printf("window %dx%d at %d,%d on a %dx%d screen\n", window.width(), window.height(),
                 window.x(), window.y(), screenSize.width(), screenSize.height());
     int failures = 0;
-    const QPoint panelPlace((screenSize.width() - panel.width()) / 2,
-                            (screenSize.height() - panel.height()) / 2);
+    const QPoint panelPlace(window::centredOffset(screenSize.width(), panel.width()),
+                            window::centredOffset(screenSize.height(), panel.height()));
     if (window.geometry() != QRect(QPoint(0, 0), screenSize) || panel.pos() != panelPlace) {
         std::printf("FAIL full screen: the window or the panel is not where it belongs\n");
         ++failures;

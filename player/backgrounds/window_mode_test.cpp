@@ -17,15 +17,16 @@ TEST(WindowMode, FullScreenAndBackOnA1024By768Screen) {
     BackgroundsFixture f(5, 0);
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
 
-    // Window mode after the activation: the panel's size, centred; the panel at (0, 0).
-    EXPECT_EQ(f.window->geometry(), QRect((1024 - 793) / 2, (768 - 529) / 2, 793, 529));
+    // Window mode after the activation: the panel's size, centred (115.5 and 119.5 go to the
+    // even neighbours); the panel at (0, 0).
+    EXPECT_EQ(f.window->geometry(), QRect(116, 120, 793, 529));
     EXPECT_EQ(f.p().pos(), QPoint(0, 0));
 
     f.p().cmdScreen.setValue(true);
     EXPECT_EQ(f.window->geometry(), QRect(0, 0, 1024, 768));
     EXPECT_TRUE(f.window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(f.window->windowState() & Qt::WindowFullScreen);
-    EXPECT_EQ(f.p().pos(), QPoint((1024 - 793) / 2, (768 - 529) / 2));
+    EXPECT_EQ(f.p().pos(), QPoint(116, 120));
     EXPECT_TRUE(f.shown(&f.p()));
     EXPECT_EQ(f.state.lyricAreaWidth, 1024);
     EXPECT_EQ(f.state.lyricAreaHeight, 768);
@@ -44,7 +45,7 @@ TEST(WindowMode, FullScreenAndBackOnA1024By768Screen) {
 
     // Back to window mode: centred again, the panel at (0, 0), the full-screen picture kept.
     f.p().cmdScreen.setValue(false);
-    EXPECT_EQ(f.window->geometry(), QRect((1024 - 793) / 2, (768 - 529) / 2, 793, 529));
+    EXPECT_EQ(f.window->geometry(), QRect(116, 120, 793, 529));
     EXPECT_EQ(f.p().pos(), QPoint(0, 0));
     EXPECT_EQ(f.state.lyricAreaWidth, 793);
     EXPECT_EQ(f.state.lyricAreaHeight, 529);
