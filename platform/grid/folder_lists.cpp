@@ -1,5 +1,7 @@
 #include "platform/grid/folder_lists.h"
 
+#include <QKeyEvent>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +126,14 @@ bool FolderList::setPath(const QString& path) {
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemClicked, this, [this] { emit Click(); });
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0) {
+        emit Click();
+    }
 }
 
 void FileList::setPattern(const QString& pattern) {

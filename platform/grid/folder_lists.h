@@ -83,6 +83,10 @@ signals:
     void Click();
     void DblClick();
 
+protected:
+    // A selection moved by the keyboard raises Click too, as the system file list does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void addUndecodableNames(const QStringList& filters);
     static QByteArray storedName(const QListWidgetItem* item);

@@ -1,6 +1,7 @@
 #include "platform/grid/song_grid.h"
 
 #include "platform/base/bgr_colour.h"
+#include "platform/grid/folder_lists.h"
 #include "tests/support/qt_test_app.h"
 
 #include <memory>
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace melodrix::grid {
@@ -189,6 +192,34 @@ TEST(SongGrid, FillsAFullDiscIndex) {
     EXPECT_EQ(grid->textMatrix(32766, 1), QStringLiteral("Песня 32766"));
     grid->setRow(32766);
     EXPECT_EQ(grid->row(), 32766);
+}
+
+}  // namespace
+}  // namespace melodrix::grid
+
+namespace melodrix::grid {
+namespace {
+
+// The arrow keys move the file list's selection and raise Click, as a mouse click does.
+TEST(FileList, TheKeyboardChoosesAsAClickDoes) {
+    testApplication();
+    QTemporaryDir folder;
+    for (const char* name : {"a.kar", "b.kar", "c.kar"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FileList list;
+    list.setPattern(QStringLiteral("*.kar"));
+    ASSERT_TRUE(list.setPath(folder.path()));
+    list.setCurrentRow(0);
+    int clicks = 0;
+    QObject::connect(&list, &FileList::Click, [&] { ++clicks; });
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Up);  // already at the top: nothing changes, no Click
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ namespace melodrix::settings {
 namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
+    // A folder opens as a stream too, and its "size" would size the buffer.
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        throw FileError(path, "not a file");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(path, std::strerror(errno));
     in.seekg(0, std::ios::end);
@@ -34,6 +39,11 @@ constexpr std::string_view kTemporaryMark = ".tmp";
 }  // namespace
 
 std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t maxBytes) {
+    // A folder opens as a stream too, and its "size" would size the buffer.
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        throw FileError(path, "not a file");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(path, std::strerror(errno));
     in.seekg(0, std::ios::end);

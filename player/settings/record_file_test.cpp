@@ -55,3 +55,19 @@ TEST(RecordFile, UnwritableFolderThrowsFileError) {
 
 }  // namespace
 }  // namespace melodrix::settings
+
+namespace melodrix::settings {
+namespace {
+
+// A folder where a record file belongs is refused with a FileError, not read with the
+// stream's idea of its size (which sized a buffer of exabytes).
+TEST(RecordFile, AFolderInPlaceOfTheFileIsRefused) {
+    TestFolder folder;
+    const auto path = folder.path() / "NewpList.lst";
+    std::filesystem::create_directories(path);
+    EXPECT_THROW(readWholeFile(path), FileError);
+    EXPECT_THROW(readFileStart(path, 512), FileError);
+}
+
+}  // namespace
+}  // namespace melodrix::settings

@@ -299,8 +299,18 @@ void DiscPanel::cmdAddLyric_Click() {
     const QString target = trimSpaces(p.txtNewPL->text());
     const bool existed = !target.isEmpty() && findTrimmed(p.lstPlayList, target) >= 0;
 
-    PlayListFile(userFile(kPlayListFileName))
-        .append(songRecordFromRow(gridRow(row)), toCp1251(target), m_clock->stamp());
+    try {
+        PlayListFile(userFile(kPlayListFileName))
+            .append(songRecordFromRow(gridRow(row)), toCp1251(target), m_clock->stamp());
+    } catch (const FileError& error) {
+        // A full play-list file (32,767 entries) or one that cannot be written: the old file
+        // stays, the user is told, the program goes on.
+        qCWarning(logDisc) << "song not added:" << error.what();
+        tell(QStringLiteral("Не удалось добавить песню в плей-лист:\n%1\n%2")
+                 .arg(QString::fromStdString(error.path().string()),
+                      QString::fromStdString(error.reason())));
+        return;
+    }
     // An existing list is not reloaded, even when it is the one shown.
     if (existed) return;
 

@@ -543,3 +543,27 @@ TEST(DiscPanel, SaveLyricKeepsEveryLetterOfAKaraokeFilesWords) {
 
 }  // namespace
 }  // namespace melodrix::disc
+
+namespace melodrix::disc {
+namespace {
+
+// A play-list file that takes no more entries (full, or not writable) is told about once; the
+// program goes on and the file stays as it was.
+TEST(DiscPanel, AnAddThatCannotBeWrittenIsToldAndThePanelGoesOn) {
+    Fixture f;
+    fs::remove(f.userFile(kPlayListFileName));
+    fs::create_directories(f.userFile(kPlayListFileName));  // in the way of every write
+    f.select(3);
+    f.p().txtNewPL->setText(QStringLiteral("beta"));
+    f.told.clear();
+    f.p().cmdAddLyric[1].setValue(true);
+    ASSERT_EQ(f.told.size(), 1);
+    EXPECT_TRUE(
+        f.told.front().startsWith(QStringLiteral("Не удалось добавить песню в плей-лист:")));
+    EXPECT_TRUE(fs::is_directory(f.userFile(kPlayListFileName)));
+    f.select(4);
+    EXPECT_EQ(f.grid().row(), 4) << "the panel still answers";
+}
+
+}  // namespace
+}  // namespace melodrix::disc

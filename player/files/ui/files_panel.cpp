@@ -420,6 +420,7 @@ void FilesPanel::cmdAddLyric_Click() {
     }
     // Adding a list's own song to that list: deleting "the existing file" would lose it.
     if (isSameFile(source, target.file)) {
+        tell(QStringLiteral("Эта песня уже есть в этом плей-листе."));
         return;
     }
     std::error_code ec;

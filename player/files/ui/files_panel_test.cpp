@@ -233,6 +233,10 @@ TEST(FilesBrowser, ListsSongsFollowsFoldersAndPreviewsTheWords) {
     f.select("c.Wav");
     EXPECT_EQ(f.p().txbLyric->toPlainText(), QString());
     EXPECT_EQ(f.state.previousFolder, f.songs.string() + "/");
+    // The arrow keys choose as a click does: the title and the words follow.
+    QTest::keyClick(f.p().File1, Qt::Key_Up);
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("b.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("b two\nla"));
 
     f.p().Dir1->setPath(QString::fromStdString((f.songs / "Sub").string()));
     EXPECT_EQ(f.state.currentFolder, (f.songs / "Sub").string() + "/");
@@ -681,11 +685,13 @@ TEST(FilesPlayLists, OverwriteAsksWithNoAsTheSafeAnswer) {
     Fixture::click(f.p().cmdAddLyric[0]);
     EXPECT_EQ(fs::file_size(target), fs::file_size(f.songs / "alpha.kar"));
 
-    // Adding a list's own song to its own list loses nothing.
+    // Adding a list's own song to its own list loses nothing, and says so.
     f.p().Dir1->setPath(QString::fromStdString(target.parent_path().string()));
     f.select("alpha.kar");
+    f.told.clear();
     Fixture::click(f.p().cmdAddLyric[0]);
     EXPECT_EQ(fs::file_size(target), fs::file_size(f.songs / "alpha.kar"));
+    EXPECT_EQ(f.told, QStringList{QStringLiteral("Эта песня уже есть в этом плей-листе.")});
 }
 
 TEST(FilesPlayLists, NamesThatLeaveTheRootAreRefused) {
