@@ -168,6 +168,7 @@ def measure(kind, song, rate, inspect, recorder):
     lags = np.array(lags)
     result["lag_ms_median"] = round(float(np.median(lags)), 1)
     result["lag_ms_min"] = round(float(lags.min()), 1)
+    result["lag_ms_p10"] = round(float(np.percentile(lags, 10)), 1)
     result["lag_ms_max"] = round(float(lags.max()), 1)
     return result
 

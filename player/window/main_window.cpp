@@ -430,6 +430,12 @@ void MainWindow::cmdScreen_Click() {
     });
     centreWindow(this);
     p.move(centredOffset(width(), p.width()), centredOffset(height(), p.height()));
+    // The new size gets no leftovers of the text layer under the panel.
+    optionalStep("clearing the lyric screen", [&] {
+        if (m_hooks.clearScreen) {
+            m_hooks.clearScreen();
+        }
+    });
     QPixmap background;
     if (fullScreen) {
         optionalStep("the full-screen picture", [&] { background = prepareWindowPicture(); });

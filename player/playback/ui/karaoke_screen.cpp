@@ -54,6 +54,8 @@ void KaraokeScreen::layOutRows(std::u32string_view longestRow) {
 }
 
 void KaraokeScreen::start(const LyricEventTable* events, const LyricRowTable* rows) {
+    // Nothing of the last song (a countdown frame, the edge pixels of slanted letters) stays.
+    m_widget->clearTextLayer();
     TickSettings settings = m_textStyle->tickSettings();
     settings.picture = m_picture->position();
     m_tick.setSettings(settings);

@@ -160,3 +160,30 @@ TEST(PlaybackControl, TheSingersKeysChangeKeyAndTempoAndSaySo) {
 
 }  // namespace
 }  // namespace melodrix::playback
+
+namespace melodrix::playback {
+namespace {
+
+bool inkOn(const QImage& layer) {
+    const QImage argb = layer.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 0) return true;
+        }
+    }
+    return false;
+}
+
+// What one song printed never stays on the screen of the next one.
+TEST(PlaybackControl, ANewSongStartsOnAnEmptyTextLayer) {
+    Player t;
+    t.control->startPlayback(&t.events, &t.rows);
+    t.device.advance(640);  // the words printed and filled
+    ASSERT_TRUE(inkOn(t.screen->widget().textLayer()));
+    t.control->startPlayback(nullptr, nullptr);  // a song without words
+    EXPECT_FALSE(inkOn(t.screen->widget().textLayer()));
+}
+
+}  // namespace
+}  // namespace melodrix::playback
