@@ -7,30 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "platform/base/file_error.h"
 
 namespace melodrix::settings {
 namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
-    // A folder opens as a stream too, and its "size" would size the buffer.
-    std::error_code ec;
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        throw FileError(path, "not a file");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path, std::strerror(errno));
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(size);
-    if (size > 0 &&
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        throw FileError(path, "read failed");
-    return bytes;
-}
 
 namespace {
 
@@ -54,6 +37,10 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t maxByt
         !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         throw FileError(path, "read failed");
     return bytes;
+}
+
+std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
+    return readFileStart(path, std::numeric_limits<std::size_t>::max());
 }
 
 void replaceFileAtomically(const fs::path& path,
