@@ -264,6 +264,7 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
     });
     m_state.playState = PlayState::Stop;
     m_state.busy = false;
+    m_state.unplayableShown = false;
     if (frmParam->isVisible()) {
         return;
     }
@@ -280,7 +281,9 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
 }
 
 void MainWindow::Form_Click() {
-    if (m_state.busy || deviceDone == 1 || m_state.playState != PlayState::Play) {
+    // After a song that could not be played the screen says so; a click takes the user back.
+    const bool stoppable = m_state.playState == PlayState::Play || m_state.unplayableShown;
+    if (m_state.busy || deviceDone == 1 || !stoppable) {
         return;
     }
     stopPlaybackSteps();

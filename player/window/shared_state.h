@@ -39,6 +39,8 @@ struct SharedState {
     int switchUpdate = 0;        // 1 while one play switch sets its twin
     PlayState playState = PlayState::None;
     std::string mediaFilePath;        // the file the media device opens
+    std::string songName;             // the song as the user chose it: its file or its title
+    bool unplayableShown = false;     // the screen says the song could not be played
     std::int16_t clipFlag = 0;        // 1 while the background clip still runs
     std::int32_t lyricAreaWidth = 0;  // main window client size, pixels
     std::int32_t lyricAreaHeight = 0;

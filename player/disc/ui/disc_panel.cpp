@@ -493,6 +493,7 @@ void DiscPanel::playSelectedSong() {
     m_state.settings.lastDiscRow = row;
     const fs::path folder(m_state.userDataFolder);
     m_state.mediaFilePath = WorkFiles::in(folder).midi.string();
+    m_state.songName = trimSpaces(panel().Grid->textMatrix(row, kTitleLineColumn)).toStdString();
     try {
         const DiscImage image{fs::path(m_state.discImagePath)};
         m_song = prepareDiscSong(image, songRecordFromRow(gridRow(row)), folder, m_state.table);

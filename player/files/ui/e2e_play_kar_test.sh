@@ -18,6 +18,8 @@ program_folder=$work/program
 songs=$work/songs
 mkdir -p "$songs"
 cp "$program_folder/data/demo/karaoke/kalinka.kar" "$songs/"
+# A file made by something else that is no song at all: it sorts after the song.
+head -c 3000 /dev/urandom > "$songs/ne-pesnya.kar"
 [ -s "$songs/kalinka.kar" ] || fail "no demo karaoke file in $program_folder/data/demo/karaoke"
 
 # The user data folder as an earlier first run left it, with that folder in the song index.
@@ -81,3 +83,24 @@ echo "e2e: verse pixels $white1, filled pixels $yellow1 then $yellow2"
 kill -0 "$pid" || fail "the program ended"
 [ -s "$user/midiFile.MID" ] || fail "no working copy midiFile.MID in the user data folder"
 echo "e2e: the karaoke file sings with its words"
+
+# The file that is no song: the screen says so in one line (white letters across the middle)
+# instead of staying blank, and a click brings the panel back.
+xdotool key Escape
+sleep 1
+xdotool mousemove "$row_x" $((row_y + 13)) click 1
+sleep 0.5
+xdotool click --repeat 2 --delay 80 1
+sleep 2
+shot unplayable
+frame=$(count_colour unplayable '#9AA8BC' 793 3 "$x" $((y + 2)))
+[ "$frame" -lt 100 ] || fail "the panel is shown instead of the line about the file ($frame pixels)"
+line=$(count_colour unplayable '#FFFFFF' 793 120 "$x" $((y + 200)))
+[ "$line" -gt 200 ] || fail "no line about the file that cannot play ($line white pixels)"
+xdotool mousemove $((x + 400)) $((y + 100)) click 1
+sleep 1
+shot after_unplayable
+frame=$(count_colour after_unplayable '#9AA8BC' 793 3 "$x" $((y + 2)))
+[ "$frame" -gt 500 ] || fail "a click after the line did not bring the panel back ($frame pixels)"
+kill -0 "$pid" || fail "the program ended"
+echo "e2e: a file that is no song is named on the screen, a click goes back to the panel"

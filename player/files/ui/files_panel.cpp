@@ -291,6 +291,7 @@ void FilesPanel::cmdPlayKarFile_Click() {
     removeQuietly(m_state.mediaFilePath);
     m_state.playState = PlayState::Play;
     m_state.mediaFilePath = copy;
+    m_state.songName = p.File1->fileName().toStdString();
     try {
         // A MIDI file too large to be a song is refused before anything loads it.
         if (const auto tooLarge = lyrics::songFileTooLarge(source);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -119,6 +120,31 @@ void LyricScreenWidget::clearTextLayer() {
     syncLayers();
     m_text.fill(Qt::transparent);
     m_ink = QRegion();
+    update();
+}
+
+void LyricScreenWidget::showNotice(const QString& text) {
+    clearTextLayer();
+    if (m_text.isNull() || text.isEmpty()) {
+        return;
+    }
+    // A readable size for the screen, smaller until the line fits with a margin on each side.
+    const int room = m_text.width() * 9 / 10;
+    QFont font = sized(m_font, std::max(8, m_text.height() / 24));
+    while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room) {
+        font.setPointSize(font.pointSize() - 1);
+    }
+    const QFontMetrics metrics(font);
+    const QString line = metrics.elidedText(text, Qt::ElideMiddle, room);
+    QPainterPath path;
+    path.addText((m_text.width() - metrics.horizontalAdvance(line)) / 2,
+                 (m_text.height() - metrics.height()) / 2 + metrics.ascent(), font, line);
+    QPainter p(&m_text);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Dark edge, light face: readable over any picture or video.
+    p.strokePath(path, QPen(QColor(0, 0, 0, 220), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.fillPath(path, Qt::white);
+    m_ink += m_text.rect();
     update();
 }
 

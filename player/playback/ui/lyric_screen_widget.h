@@ -49,6 +49,10 @@ public:
 
     // Erases everything on the text layer (rows and the countdown picture).
     void clearTextLayer();
+    // One line in the middle of the cleared text layer, in the lyric font at a size that fits
+    // the width: what the screen says when there are no words to show (a song that cannot
+    // play). The next clear removes it.
+    void showNotice(const QString& text);
     // What the screen shows now, background and text (tests, screenshots).
     QImage composed();
     const QImage& textLayer() const { return m_text; }

@@ -5,11 +5,13 @@
 #include "platform/media/media_device.h"
 #include "platform/video/video_player.h"
 #include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/lyric_screen_widget.h"
 #include "player/window/main_window.h"
 #include "player/window/optional_step.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/slot_guard.h"
+#include "player/window/window_log.h"
 #include "player/window/window_placement.h"
 
 namespace melodrix::playback {
@@ -18,6 +20,8 @@ namespace {
 constexpr int kStatusIntervalMs = 10;
 // How long the singer sees a change of key or tempo.
 constexpr int kKeyTempoShownMs = 1500;
+// How long a song that could not be played is announced before auto play goes on.
+constexpr int kUnplayableShownMs = 3000;
 }  // namespace
 
 PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState& state,
@@ -30,7 +34,8 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
       m_screen(screen),
       m_video(video),
       m_keyTempoLabel(new QLabel(&window)),
-      m_keyTempoTimer(new QTimer(this)) {
+      m_keyTempoTimer(new QTimer(this)),
+      m_unplayableTimer(new QTimer(this)) {
     m_keyTempoLabel->setObjectName(QStringLiteral("keyTempoLabel"));
     m_keyTempoLabel->setStyleSheet(QStringLiteral(
         "QLabel { color: #FFFFFF; background-color: rgba(0, 0, 0, 170); border: 1px solid #9AA8BC;"
@@ -39,6 +44,10 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
     m_keyTempoTimer->setSingleShot(true);
     m_keyTempoTimer->setInterval(kKeyTempoShownMs);
     connect(m_keyTempoTimer, &QTimer::timeout, m_keyTempoLabel, &QLabel::hide);
+    m_unplayableTimer->setSingleShot(true);
+    m_unplayableTimer->setInterval(kUnplayableShownMs);
+    connect(m_unplayableTimer, &QTimer::timeout, this,
+            window::guarded([this] { goOnAfterUnplayable(); }));
     window.hooks().singerKey = [this](int qtKey) { return singerKey(qtKey); };
     connect(&device, &media::MediaDevice::done, this,
             window::guarded([this](int code) { MCI_Done(code); }));
@@ -75,6 +84,8 @@ bool PlaybackControl::clipSelected() const { return m_window.panel().File2->list
 void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
     m_window.panel().hide();
     m_keyTempoLabel->hide();  // a new song starts at its own key and tempo
+    m_unplayableTimer->stop();
+    m_state.unplayableShown = false;
     m_state.busy = false;
     m_state.clipFlag = 1;
     m_screen.start(events, rows);
@@ -143,20 +154,57 @@ void PlaybackControl::MCI_Done(int notifyCode) {
     if (m_state.playState == window::PlayState::Play &&
         notifyCode == media::MediaDevice::kNotifySuccessful) {
         m_state.playState = window::PlayState::Wait;
-        const auto& next =
-            m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
-        if (next) {
-            next();
-        } else {
-            // No sequencing for this source: the sequence ends here, the panel comes back.
-            m_state.playState = window::PlayState::Stop;
-            parkBackground();
-            m_window.panel().show();
-            m_window.panel().raise();
-        }
+        runSequencing();
+        return;
+    }
+    if (m_state.playState == window::PlayState::Play &&
+        notifyCode == media::MediaDevice::kNotifyFailure) {
+        showUnplayable();
         return;
     }
     m_state.playState = window::PlayState::Stop;
+}
+
+void PlaybackControl::runSequencing() {
+    const auto& next = m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
+    if (next) {
+        next();
+        return;
+    }
+    // No sequencing for this source: the sequence ends here, the panel comes back.
+    m_state.playState = window::PlayState::Stop;
+    parkBackground();
+    m_window.panel().show();
+    m_window.panel().raise();
+}
+
+void PlaybackControl::showUnplayable() {
+    // A blank screen would leave the user guessing: it says which song failed, a click or Esc
+    // goes back to the panel, and auto play goes on by itself after a moment.
+    m_state.playState = window::PlayState::Stop;
+    m_state.unplayableShown = true;
+    const QString name = QString::fromStdString(m_state.songName);
+    qCWarning(logPlayback) << "could not play" << name << "from"
+                           << QString::fromStdString(m_state.mediaFilePath);
+    m_screen.widget().showNotice(name.isEmpty()
+                                     ? QStringLiteral("Песню не удалось воспроизвести")
+                                     : QStringLiteral("Не удалось воспроизвести: %1").arg(name));
+    const window::SettingsPanel& p = m_window.panel();
+    const bool autoPlay = p.cmdFixSource.value() ? p.chAutoPlayKar.value() : p.chAutoPlay.value();
+    if (autoPlay) {
+        m_unplayableTimer->start();
+    }
+}
+
+void PlaybackControl::goOnAfterUnplayable() {
+    // The user may have gone back to the panel meanwhile.
+    if (!m_state.unplayableShown || m_state.playState != window::PlayState::Stop) {
+        return;
+    }
+    m_state.unplayableShown = false;
+    m_screen.widget().clearTextLayer();
+    m_state.playState = window::PlayState::Wait;
+    runSequencing();
 }
 
 void PlaybackControl::stopDeviceAndBackground() {

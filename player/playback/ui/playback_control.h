@@ -81,6 +81,13 @@ private:
     bool clipMode() const;
     bool clipSelected() const;
     void stopDeviceAndBackground();
+    // The chosen source's sequencing after a song (play state Wait); without one the sequence
+    // ends and the panel comes back.
+    void runSequencing();
+    // Done with a failure while the song played: one line on the screen naming the song.
+    void showUnplayable();
+    // Auto play after that line: the next song of the sequence, unless the user went back.
+    void goOnAfterUnplayable();
 
     window::MainWindow& m_window;
     window::SharedState& m_state;
@@ -89,6 +96,7 @@ private:
     video::VideoPlayer* m_video;
     QLabel* m_keyTempoLabel;
     QTimer* m_keyTempoTimer;
+    QTimer* m_unplayableTimer;
 };
 
 }  // namespace melodrix::playback

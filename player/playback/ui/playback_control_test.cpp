@@ -127,6 +127,42 @@ TEST(PlaybackControl, WithoutASequencingTheSequenceEndsAndThePanelComesBack) {
     EXPECT_FALSE(t.slideTimer);
 }
 
+// A file the device cannot play: the screen names it instead of staying blank; a click goes
+// back to the panel; with auto play on, the sequence goes on by itself after a moment.
+TEST(PlaybackControl, ASongThatCannotPlaySaysSoAndTheUserOrAutoPlayGoesOn) {
+    const auto inkOf = [](const QImage& layer) {
+        int ink = 0;
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x) ink += qAlpha(layer.pixel(x, y)) != 0;
+        return ink;
+    };
+    for (const bool autoPlay : {false, true}) {
+        SCOPED_TRACE(autoPlay ? "auto play" : "single song");
+        Player t;
+        t.window->panel().chAutoPlayKar.setValue(autoPlay);
+        std::ofstream(t.state.mediaFilePath, std::ios::binary | std::ios::trunc) << "not a song";
+        t.state.songName = "Калинка.kar";
+        t.control->startPlayback(&t.events, &t.rows);
+        QCoreApplication::processEvents();  // Done(8), posted by the device
+        EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+        EXPECT_TRUE(t.window->panel().isHidden()) << "the line is seen, not the panel";
+        EXPECT_GT(inkOf(t.screen->widget().textLayer()), 200) << "one line on the screen";
+        EXPECT_EQ(t.karaokeNext, 0);
+        QTest::qWait(3300);
+        if (!autoPlay) {
+            EXPECT_EQ(t.karaokeNext, 0);
+            EXPECT_GT(inkOf(t.screen->widget().textLayer()), 200) << "it waits for the user";
+            t.window->Form_Click();
+            EXPECT_FALSE(t.window->panel().isHidden()) << "a click brings the panel back";
+            EXPECT_EQ(inkOf(t.screen->widget().textLayer()), 0);
+        } else {
+            EXPECT_EQ(t.karaokeNext, 1) << "auto play went on to the next song";
+            EXPECT_EQ(t.state.playState, window::PlayState::Wait);
+            EXPECT_EQ(inkOf(t.screen->widget().textLayer()), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace melodrix::playback
 
