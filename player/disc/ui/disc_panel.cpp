@@ -24,6 +24,7 @@
 #include "player/settings/record_file.h"
 #include "player/sources/song_playback.h"
 #include "player/sources/source_texts.h"
+#include "player/window/list_click.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
@@ -124,6 +125,9 @@ void DiscPanel::connectControls() {
     connect(p.lstPLEdit, &QListWidget::currentRowChanged, this, window::guarded([this](int row) {
                 if (row >= 0) lstPLEdit_Click();
             }));
+    // And for a click on the item already chosen.
+    window::onClickOfCurrentItem(*p.lstPlayList, window::guarded([this] { lstPlayList_Click(); }));
+    window::onClickOfCurrentItem(*p.lstPLEdit, window::guarded([this] { lstPLEdit_Click(); }));
     p.cmdAddLyric[1].onClick(window::guarded([this] { cmdAddLyric_Click(); }));
     p.cmdDelLyric[1].onClick(window::guarded([this] { cmdDelLyric_Click(); }));
     p.cmdFind.setRadio(true);  // stays down while the search runs; a release aborts it

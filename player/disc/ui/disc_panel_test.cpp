@@ -114,6 +114,13 @@ struct Fixture {
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         p().lstPlayList->setCurrentItem(items.first());
     }
+    void clickItem(QListWidget* list, const QString& name) {
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        list->scrollToItem(items.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(items.first()).center());
+    }
     QStringList listNames(const QListWidget* list) {
         QStringList names;
         for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
@@ -439,6 +446,13 @@ TEST(DiscPanel, PlayListsAddRememberAndDelete) {
     EXPECT_EQ(f.p().txtNewPL->text(), QStringLiteral("beta"));
     f.p().cmdAddLyric[1].setValue(true);
     EXPECT_EQ(f.grid().rows(), 2);
+    // A mouse click on the list already chosen chooses it again: the new entry shows.
+    f.clickItem(f.p().lstPlayList, QStringLiteral("beta"));
+    EXPECT_EQ(f.grid().rows(), 3);
+    // So does one on the edit list's chosen name: it comes back into the name box.
+    f.p().txtNewPL->setText(QStringLiteral("typed"));
+    f.clickItem(f.p().lstPLEdit, QStringLiteral("beta"));
+    EXPECT_EQ(f.p().txtNewPL->text(), QStringLiteral("beta"));
     f.chooseList(QStringLiteral("Beta"));
     f.chooseList(QStringLiteral("beta"));
     ASSERT_EQ(f.grid().rows(), 3);
