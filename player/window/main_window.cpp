@@ -177,11 +177,6 @@ void MainWindow::Form_Load() {
     // can; a field from elsewhere (another account, damage) is corrected at the next save.
     m_state.settings.dataFolder =
         settings::fieldForm(m_state.userDataFolder, settings::SettingsRecord::kDataFolderWidth);
-    if (m_hooks.applySettings) {
-        m_hooks.applySettings();
-    }
-    m_state.busy = true;
-
     SettingsPanel& p = *frmParam;
     const QColor verse = colourFromBgr(static_cast<std::uint32_t>(m_state.settings.verseTextColor));
     const QColor active =
@@ -196,6 +191,12 @@ void MainWindow::Form_Load() {
     colour(p.lbColor[0], verse, sample);
     colour(p.lbColorTxt[1], active, {});
     colour(p.lbColor[1], active, sample);
+    // The text style handlers style the samples whole (font, bold, slant, colour): after the
+    // plain colours above, so that the stored font shows from the first moment.
+    if (m_hooks.applySettings) {
+        m_hooks.applySettings();
+    }
+    m_state.busy = true;
     p.ComboTimer->setCurrentIndex(1);
 
     // From here on a failing step is skipped.

@@ -351,15 +351,16 @@ void SettingsPanel::buildRightColumn() {
 
     frmSetPic = new PanelFrame(this, kRightColumn, true);
     Picture1 = blackBox(frmSetPic, QRect(8, 8, 175, 44));
-    fileImageRev = placed(new grid::FileList(frmSetPic), QRect(8, 58, 175, 200));
-    auto* sizeFrame = new PanelFrame(frmSetPic, QRect(8, 272, 175, 122), false,
+    fileImageRev = placed(new grid::FileList(frmSetPic), QRect(8, 58, 175, 150));
+    // Room for the largest preview (3x3: 113 pixels) beside the size switches.
+    auto* sizeFrame = new PanelFrame(frmSetPic, QRect(8, 216, 175, 180), false,
                                      QStringLiteral("Размер картинки"));
     static const char* const kSizes[] = {"1x1", "2x2", "3x3"};
     for (int i = 0; i < 3; ++i) {
         chSize[static_cast<std::size_t>(i)] =
-            checkBox(sizeFrame, 10, 24 + i * 30, QString::fromLatin1(kSizes[i]), false);
+            checkBox(sizeFrame, 8, 40 + i * 38, QString::fromLatin1(kSizes[i]), false);
     }
-    ImgSize = blackBox(sizeFrame, QRect(78, 18, 90, 96));
+    ImgSize = blackBox(sizeFrame, QRect(56, 40, 113, 113));
     frmSetPic->hide();
 }
 

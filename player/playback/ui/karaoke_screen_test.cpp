@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 
 #include "player/playback/ui/lyric_screen_widget.h"
@@ -48,6 +49,13 @@ TEST(KaraokeScreen, LoadAppliesTheStyleAndASongShowsItsPagesAndFills) {
     // The load ran the text style handlers and built the countdown frames.
     EXPECT_GT(window.panel().FontList->count(), 0);
     EXPECT_FALSE(screen->textStyle().fontFamily().isEmpty());
+    // The samples show the stored font at 14 points from the first moment: the load's own
+    // colouring must not replace their style afterwards.
+    for (QLabel* sample : window.panel().lbColor) {
+        sample->ensurePolished();
+        EXPECT_EQ(sample->font().family(), screen->textStyle().fontFamily());
+        EXPECT_EQ(sample->font().pointSize(), 14);
+    }
     EXPECT_EQ(screen->picture().frames()[0].width(),
               MovingPicture::frameSize(state.settings.pictureSizeIndex));
     EXPECT_EQ(screen->widget().size(), window.size());

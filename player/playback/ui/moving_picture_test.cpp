@@ -75,6 +75,10 @@ TEST(MovingPicture, ChoosingASizeRebuildsTheFrames) {
         EXPECT_EQ(t.picture.frames()[4].size(), QSize(size, 2 * size));
         EXPECT_EQ(handed[4].size(), QSize(size, 2 * size));
         EXPECT_EQ(t.panel.ImgSize->size(), QSize(size, size));
+        // The preview shows whole in its frame, beside the switches.
+        const QRect preview = t.panel.ImgSize->geometry();
+        EXPECT_TRUE(t.panel.ImgSize->parentWidget()->rect().contains(preview));
+        for (auto& box : t.panel.chSize) EXPECT_FALSE(box.widget()->geometry().intersects(preview));
         EXPECT_EQ(t.state.settings.pictureSizeIndex, i);
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(t.panel.chSize[static_cast<std::size_t>(j)].value(), i == j);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -79,9 +80,9 @@ TextStylePanel::TextStylePanel(window::SettingsPanel& panel, window::SharedState
 
 const std::array<QString, 5>& TextStylePanel::sampleLines() {
     static const std::array<QString, 5> kLines = {
-        QStringLiteral("Снова песня звучит"), QStringLiteral("Над рекой до утра"),
-        QStringLiteral("Подпевай вместе с ней"), QStringLiteral("Пусть летит далеко"),
-        QStringLiteral("Эта ночь хороша")};
+        // Short enough for the miniature in the widest font at 14 points.
+        QStringLiteral("Песня звучит"), QStringLiteral("Над рекой"), QStringLiteral("Пой со мной"),
+        QStringLiteral("До утра"), QStringLiteral("Ночь светла")};
     return kLines;
 }
 
@@ -90,7 +91,40 @@ int TextStylePanel::verseSampleTopTwips(int rows) {
     return kTops[std::clamp(rows, 2, 5) - 2];
 }
 
-int TextStylePanel::sampleTopPixels(int twips) { return 20 + (twips - 2120) / 15; }
+int TextStylePanel::sampleTopPixels(int twips, int lineSpacing, int bottom) {
+    constexpr int kRowTwips = 360;
+    constexpr int kBottomTwips = 3200 + 2 * kRowTwips;  // two rows below the highest top
+    const int rows = (kBottomTwips - twips) / kRowTwips;
+    return std::max(0, bottom - rows * lineSpacing);
+}
+
+QFont TextStylePanel::sampleFont() const {
+    QFont font(m_fontFamily);
+    font.setPointSize(14);
+    font.setBold(m_state.settings.fontBold != 0);
+    font.setItalic(m_state.settings.fontItalic != 0);
+    return font;
+}
+
+void TextStylePanel::placeSamples() {
+    QLabel* verse = m_panel.lbColor[0];
+    const QWidget* screen = verse->parentWidget();
+    // A row's height as the label lays its lines out (one line less leading than N lines
+    // would suggest, so measured on a block of them).
+    const QFontMetrics metrics(sampleFont());
+    const QString block = QStringList(m_rowsOnScreen, QStringLiteral("Ж")).join(QLatin1Char('\n'));
+    const int blockHeight =
+        metrics.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignTop, block).height();
+    const int rowHeight = (blockHeight + m_rowsOnScreen - 1) / m_rowsOnScreen;
+    const int bottom = (screen != nullptr ? screen->height() : 133) - 4;
+    const int top = sampleTopPixels(verseSampleTopTwips(m_rowsOnScreen), rowHeight, bottom);
+    // The descent of the last line and the slant's overhang get a little room below.
+    verse->setGeometry(verse->x(), top, verse->width(), bottom - top + 3);
+    // The sung sample sits one pixel (15 twips) right of the verse sample, and lower by as
+    // much when the text is raised.
+    m_panel.lbColor[1]->setGeometry(
+        verse->geometry().translated(1, m_state.settings.textRaised != 0 ? 1 : 0));
+}
 
 void TextStylePanel::setScreen(LyricScreenWidget* screen) {
     m_screen = screen;
@@ -123,6 +157,7 @@ void TextStylePanel::styleSamples() {
         m_panel.lbColorTxt[i]->setStyleSheet(
             QStringLiteral("color: %1; font-size: 10px;").arg(colour));
     }
+    placeSamples();  // another font has another line spacing
 }
 
 void TextStylePanel::storeFontName(const QString& name) {
@@ -180,10 +215,7 @@ void TextStylePanel::chVolume_Click() {
     const bool on = m_panel.chVolume.value();
     m_state.settings.textRaised = toStored(on);
     m_panel.chVolume.setCaption(on ? QStringLiteral("Объёмный") : QStringLiteral("Плоский"));
-    // The sung sample sits one pixel (15 twips) right of the verse sample, and lower by as
-    // much when the text is raised.
-    const QRect verse = m_panel.lbColor[0]->geometry();
-    m_panel.lbColor[1]->setGeometry(verse.translated(1, on ? 1 : 0));
+    placeSamples();
     save();
 }
 
@@ -200,11 +232,7 @@ void TextStylePanel::cmbRowText_Click() {
     m_state.settings.rowCountIndex = static_cast<std::int16_t>(index);
     m_rowsOnScreen = index + 2;
 
-    const int top = sampleTopPixels(verseSampleTopTwips(m_rowsOnScreen));
     QLabel* verse = m_panel.lbColor[0];
-    const QWidget* screen = verse->parentWidget();
-    verse->setGeometry(verse->x(), top, verse->width(),
-                       std::max(1, (screen ? screen->height() : verse->height() + top) - top));
     verse->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_panel.lbColor[1]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QStringList lines;

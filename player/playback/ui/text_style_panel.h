@@ -3,6 +3,7 @@
 // once; and the load steps that apply the stored settings through the same handlers.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -66,15 +67,20 @@ public:
     // The five preview lines, and the verse sample's top in twips for N rows.
     static const std::array<QString, 5>& sampleLines();
     static int verseSampleTopTwips(int rows);
-    // Twips of the design's panel → pixels in our miniature screen (smaller than the design's:
-    // the same 24-pixel steps, anchored so that five lines fit).
-    static int sampleTopPixels(int twips);
+    // The design's tops are one sample row (360 twips) apart above a fixed bottom; in our
+    // miniature a row is the sample font's line spacing and the bottom is the miniature's, so
+    // the samples fit at every row count and in every font.
+    static int sampleTopPixels(int twips, int lineSpacing, int bottom);
+    // The samples' font: the chosen one at 14 points, bold and slant as set.
+    QFont sampleFont() const;
 
 private:
     // Stores the chosen font name in the record (and exactly beside it when needed).
     void storeFontName(const QString& name);
     void save();
     void styleSamples();
+    // Places the verse sample for the rows shown and the sung one over it (raised: lower).
+    void placeSamples();
     void applyScreenFont();
 
     window::SettingsPanel& m_panel;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -77,10 +78,49 @@ TEST(TextStylePanel, RowsListSetsTheSamples) {
         EXPECT_EQ(t.style.rowsOnScreen(), rows);
         EXPECT_EQ(t.state.settings.rowCountIndex, c.index);
         EXPECT_EQ(TextStylePanel::verseSampleTopTwips(rows), c.twips);
-        EXPECT_EQ(t.panel.lbColor[0]->y(), TextStylePanel::sampleTopPixels(c.twips));
         EXPECT_EQ(t.panel.lbColor[0]->text().count(QLatin1Char('\n')), rows - 1);
         EXPECT_EQ(t.panel.lbColor[1]->text().count(QLatin1Char('\n')), rows - 2);
         EXPECT_TRUE(t.panel.lbColor[0]->text().startsWith(t.panel.lbColor[1]->text()));
+    }
+}
+
+// Every sample line shows whole in the miniature: at every row count, in narrow and wide
+// fonts, bold and slanted, raised or flat.
+TEST(TextStylePanel, TheSamplesFitTheMiniature) {
+    Panel t;
+    t.panel.FontList->addItems({QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"),
+                                QStringLiteral("Liberation Serif")});
+    const QRect screen = t.panel.imgTxt->rect();
+    for (int f = 0; f < t.panel.FontList->count(); ++f) {
+        for (const bool heavy : {false, true}) {
+            t.panel.FontList->setCurrentRow(f);
+            t.click(t.panel.chBold, heavy, &TextStylePanel::chBold_Click);
+            t.click(t.panel.chItalic, heavy, &TextStylePanel::chItalic_Click);
+            t.click(t.panel.chVolume, heavy, &TextStylePanel::chVolume_Click);
+            for (int index = 0; index < 4; ++index) {
+                t.panel.cmbRowText->setCurrentIndex(index);
+                SCOPED_TRACE(t.panel.FontList->item(f)->text().toStdString() +
+                             (heavy ? " bold italic raised, " : ", ") + std::to_string(index + 2) +
+                             " rows");
+                for (QLabel* sample : t.panel.lbColor) {
+                    sample->ensurePolished();
+                    EXPECT_EQ(sample->font().pointSize(), 14);
+                    EXPECT_TRUE(screen.contains(sample->geometry()));
+                    const QFontMetrics metrics(sample->font());
+                    const QRect text =
+                        metrics.boundingRect(sample->rect(), sample->alignment(), sample->text());
+                    EXPECT_TRUE(sample->rect().contains(text))
+                        << "text " << text.width() << "x" << text.height() << " in "
+                        << sample->width() << "x" << sample->height();
+                }
+                // Fewer rows sit lower: the block keeps its bottom.
+                if (index > 0) {
+                    EXPECT_LT(t.panel.lbColor[0]->y(),
+                              TextStylePanel::sampleTopPixels(
+                                  TextStylePanel::verseSampleTopTwips(2), 1, screen.height()));
+                }
+            }
+        }
     }
 }
 
