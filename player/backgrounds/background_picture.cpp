@@ -1,9 +1,15 @@
 #include "player/backgrounds/background_picture.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
+#include <filesystem>
+#include <string>
 
+#include "platform/base/file_error.h"
 #include "player/backgrounds/slide_show_rules.h"
+#include "player/settings/record_file.h"
+#include "player/window/window_log.h"
 
 namespace melodrix::backgrounds {
 
@@ -36,12 +42,25 @@ bool BackgroundPicture::prepare(const QStringList& pictures, const QString& fold
 }
 
 bool BackgroundPicture::save() {
-    QFile::remove(m_preparedPath);
     if (m_buffer.isNull()) {
+        QFile::remove(m_preparedPath);
         return false;
     }
-    // RGB32 is written as a 24-bit bitmap.
-    return m_buffer.save(m_preparedPath, "BMP");
+    // Written beside and put in place in one step: a page turn (or the next start) never reads
+    // half a bitmap, and a failed write keeps the previous picture. RGB32 is written as a
+    // 24-bit bitmap.
+    try {
+        settings::replaceFileAtomically(
+            std::filesystem::path(m_preparedPath.toStdString()),
+            [this](const std::filesystem::path& temp) {
+                QImageWriter writer(QString::fromStdString(temp.string()), "BMP");
+                return writer.write(m_buffer) ? std::string() : writer.errorString().toStdString();
+            });
+    } catch (const FileError& error) {
+        qCWarning(logBackgrounds) << "background picture not saved:" << error.what();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace melodrix::backgrounds

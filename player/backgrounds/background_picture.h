@@ -25,8 +25,9 @@ public:
     // were and returns false. The draw is taken in every case, as the sequence runs on.
     bool prepare(const QStringList& pictures, const QString& folder, QSize clientSize,
                  window::PictureState& state);
-    // Deletes PIC.BMP (a failure, such as no file, is ignored) and writes the buffer to it as a
-    // 24-bit Windows bitmap. False when it could not be written: there is then no PIC.BMP.
+    // Replaces PIC.BMP whole by the buffer as a 24-bit Windows bitmap. False when it could not
+    // be written: the previous PIC.BMP stays. Without a buffer PIC.BMP is deleted (a failure,
+    // such as no file, is ignored).
     bool save();
 
     const QImage& buffer() const { return m_buffer; }

@@ -8,6 +8,7 @@
 #include "player/backgrounds/slide_show_rules.h"
 #include "tests/support/qt_test_app.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/write_fault.h"
 
 namespace melodrix::backgrounds {
 namespace {
@@ -80,11 +81,32 @@ TEST(BackgroundPicture, AFailedStepLeavesBufferStateAndFileAlone) {
     EXPECT_EQ(picture.buffer().size(), QSize(80, 60));
     EXPECT_EQ(QImage(f.prepared).size(), QSize(80, 60));
 
-    // A save that cannot write leaves no prepared file.
+    // A save that cannot write says so and leaves no prepared file behind.
     BackgroundPicture nowhere(f.folder + QStringLiteral("missing/PIC.BMP"), random);
     ASSERT_TRUE(nowhere.prepare({QStringLiteral("P0.jpg")}, f.folder, QSize(80, 60), state));
     EXPECT_FALSE(nowhere.save());
     EXPECT_FALSE(QFile::exists(nowhere.preparedPath()));
+}
+
+// PIC.BMP is read at page turns and at the next start: a save killed at any moment or cut by a
+// full disk leaves the previous picture or the new one whole, never half a bitmap.
+TEST(BackgroundPicture, ASaveKilledOrCutLeavesAWholePicture) {
+    PictureFolder f({QStringLiteral("#40a040")});
+    platform::ProgramRandom random;
+    BackgroundPicture picture(f.prepared, random);
+    window::PictureState state = window::PictureState::Wanted;
+    ASSERT_TRUE(picture.prepare({QStringLiteral("P0.jpg")}, f.folder, QSize(320, 200), state));
+    const auto whole = [&] { return QImage(f.prepared).size() == QSize(320, 200); };
+
+    faults::killWhileWriting(
+        25, std::chrono::milliseconds(30), [&](long) { (void)picture.save(); },
+        [&](int round) { EXPECT_TRUE(whole()) << "round " << round; });
+
+    const auto limited = faults::writeWithFileSizeLimit(4096, [&] {
+        if (!picture.save()) throw FileError(f.prepared.toStdString(), "not saved");
+    });
+    EXPECT_TRUE(limited.threwFileError);
+    EXPECT_TRUE(whole()) << "the full disk kept the previous picture";
 }
 
 }  // namespace
