@@ -76,6 +76,26 @@ int ControlHost::registerBundledLibraries() const {
     return registered;
 }
 
+std::optional<QString> ControlHost::bundledLibraryServing(const QString& progId) const {
+    const QByteArray classId = progId.toUtf8();
+    for (const QString& file : bundledLibraryFiles()) {
+        const QString path = QDir(m_programFolder).absoluteFilePath(file);
+        QString error;
+        QLibrary* library = QFileInfo::exists(path) ? loadForever(path, &error) : nullptr;
+        auto getClassObject =
+            library != nullptr
+                ? reinterpret_cast<DllGetClassObjectFunction>(library->resolve("DllGetClassObject"))
+                : nullptr;
+        void* object = nullptr;
+        if (getClassObject != nullptr &&
+            getClassObject(classId.constData(), kClassFactoryInterface, &object) == kResultOk &&
+            object != nullptr) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
 ClassFactory* ControlHost::classFactory(const QString& progId, const QString& libraryPath) {
     // A bare name would be searched along the library path and could load an unrelated file.
     if (!QFileInfo(libraryPath).isAbsolute()) {
@@ -122,6 +142,11 @@ ControlHandle ControlHost::create(const QString& progId, QWidget* parent) {
         if (!libraryPath || !QFileInfo::exists(*libraryPath)) {
             registerBundledLibraries();
             libraryPath = registry.lookup(progId);
+        }
+        // A registry that cannot be written (a read-only configuration folder) keeps no
+        // record: the program's own library for the class is then used without one.
+        if (!libraryPath) {
+            libraryPath = bundledLibraryServing(progId);
         }
         if (!libraryPath) {
             fail(registry.path(), QStringLiteral("no control library is registered for \"%1\" "

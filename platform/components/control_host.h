@@ -19,6 +19,7 @@
 #include "platform/components/control_handle.h"
 
 #include <QHash>
+#include <optional>
 #include <QString>
 
 namespace melodrix::components {
@@ -59,6 +60,8 @@ public:
 
 private:
     ClassFactory* classFactory(const QString& progId, const QString& libraryPath);
+    // The bundled library in the program folder that serves `progId`, asked directly.
+    std::optional<QString> bundledLibraryServing(const QString& progId) const;
 
     QString m_programFolder;
     QHash<QString, ClassFactory*> m_factories;  // by identifier, lower case

@@ -214,6 +214,26 @@ TEST(ControlHost, ReportsWhatIsMissingWithThePathAndTheIdentifier) {
     }
 }
 
+// A configuration folder that cannot be written keeps no registry: the program's own
+// libraries serve their controls all the same.
+TEST(ControlHost, AnUnwritableRegistryStillGivesTheBundledControls) {
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("config")));  // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray previous = qgetenv(ComponentRegistry::kRegistryVariable);
+    qputenv(ComponentRegistry::kRegistryVariable,
+            home.filePath(QStringLiteral("config/Melodrix/components.reg")).toUtf8());
+    {
+        ControlHost host;
+        QWidget window;
+        EXPECT_EQ(host.createButton(&window).className(), QStringLiteral("cmdButt"));
+        EXPECT_EQ(host.createCheckBox(&window).className(), QStringLiteral("Check"));
+        EXPECT_FALSE(ComponentRegistry().lookup(kPushButtonId)) << "nothing could be recorded";
+    }
+    qputenv(ComponentRegistry::kRegistryVariable, previous);
+}
+
 TEST(ControlHost, ARecordOfARemovedLibraryIsRepairedFromTheBundledOnes) {
     RegistryScope scope;
     ASSERT_TRUE(ComponentRegistry().add(kPushButtonId, "/nowhere/libDorvane.so"));
