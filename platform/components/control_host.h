@@ -19,8 +19,8 @@
 #include "platform/components/control_handle.h"
 
 #include <QHash>
-#include <optional>
 #include <QString>
+#include <optional>
 
 namespace melodrix::components {
 

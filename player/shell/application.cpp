@@ -1,5 +1,7 @@
 #include "player/shell/application.h"
 
+#include "player/settings/record_file.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "platform/video/system_video_player.h"
 #include "player/disc/disc_image.h"
 #include "player/files/open_target.h"
+#include "player/settings/record_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/open_files.h"
 #include "player/shell/panel_wiring.h"
@@ -72,6 +75,25 @@ Application::Application(std::filesystem::path userDataBase, std::filesystem::pa
 
 Application::~Application() = default;
 
+void removeLeftTemporaries(const std::string& userDataFolder) {
+    // This copy holds the one-copy claim: no write of ours is under way there, so whatever
+    // temporary an atomic write left is an earlier run's, cut off by a kill or a crash.
+    const std::filesystem::path data(userDataFolder);
+    std::vector<std::filesystem::path> folders = {data, data / "NewTxt", data / "PlayLists"};
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(data / "PlayLists", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code entry;
+        if (it->is_directory(entry)) folders.push_back(it->path());
+    }
+    for (const auto& folder : folders) {
+        for (const auto& name : settings::removeStaleTemporaries(folder, {})) {
+            qCInfo(logShell) << "removed an interrupted write's leftover" << name.c_str() << "in"
+                             << folder.c_str();
+        }
+    }
+}
+
 bool Application::start(std::vector<std::filesystem::path> openFiles) {
     // One copy per user, told apart by the user's data folder as well: copies that run with
     // another data home (a test run beside the user's own player) do not stop each other.
@@ -95,6 +117,7 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
     platform::raiseProcessPriority();
     m_synth = std::make_unique<media::MidiSynth>(m_synthOptions);
     m_state.userDataFolder = platform::userDataFolder(m_userDataBase);
+    removeLeftTemporaries(m_state.userDataFolder);
     if (platform::decideStart(m_state.userDataFolder) == platform::StartRoute::FirstRunSetup) {
         m_setup = std::make_unique<FirstRunSetup>(m_state.userDataFolder, m_programData,
                                                   [this] { openChooserOrFile(); });
@@ -191,6 +214,14 @@ void Application::openMainWindow() {
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();
+    for (const auto& name : m_main->cutSettingsFiles()) {
+        const QString path =
+            QString::fromStdString((std::filesystem::path(m_state.userDataFolder) / name).string());
+        showOnWindow(QStringLiteral("settingsDamaged"),
+                     QStringLiteral("Файл настроек повреждён: он длиннее, чем может быть.\n%1\n"
+                                    "Прочитано то, что в нём может быть; лишнее отброшено.")
+                         .arg(path));
+    }
 }
 
 void Application::showDeviceProblem(const QString& message) {
@@ -198,11 +229,15 @@ void Application::showDeviceProblem(const QString& message) {
         return;
     }
     m_problemShown = true;
+    showOnWindow(QStringLiteral("deviceProblem"), message);
+}
+
+void Application::showOnWindow(const QString& name, const QString& message) {
     // Window-modal and without a nested event loop: songs still play (on the null output).
     auto* box = window::makeMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"), message,
                                        QMessageBox::Ok, m_main.get())
                     .release();
-    box->setObjectName(QStringLiteral("deviceProblem"));
+    box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

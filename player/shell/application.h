@@ -36,6 +36,10 @@ inline constexpr char kApplicationTitle[] = "MelodrixLG Video";
 // posted.
 void afterActivation(QWidget& window, std::function<void()> step);
 
+// Removes the temporary files that atomic writes of an earlier run left behind (killed, or the
+// machine went down) in the user data folder, NewTxt, PlayLists and each play-list folder.
+void removeLeftTemporaries(const std::string& userDataFolder);
+
 // Shows a failed required file operation in a message box and ends the program with status 1.
 void reportFileErrorAndEnd(const std::exception& error);
 
@@ -88,6 +92,8 @@ public:
 private:
     // The media device's standing problem (no SoundFont, say), shown once over the window.
     void showDeviceProblem(const QString& message);
+    // A warning over the main window, named `name`, that does not stop what plays.
+    void showOnWindow(const QString& name, const QString& message);
     // After the first-run setup, or at once: the main window on a file given at the start,
     // else the chooser.
     void openChooserOrFile();

@@ -19,6 +19,7 @@
 #include "platform/media/system_media_device.h"
 #include "platform/video/system_video_player.h"
 #include "player/files/ui/files_panel.h"
+#include "player/settings/settings_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/start_folder_chooser.h"
 #include "player/window/main_window.h"
@@ -28,11 +29,11 @@
 namespace melodrix::shell {
 namespace {
 
-std::vector<QMessageBox*> problemBoxes() {
+std::vector<QMessageBox*> problemBoxes(const QString& name = QStringLiteral("deviceProblem")) {
     std::vector<QMessageBox*> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->objectName() == QStringLiteral("deviceProblem") && box->isVisible()) {
+        if (box && box->objectName() == name && box->isVisible()) {
             boxes.push_back(box);
         }
     }
@@ -274,6 +275,44 @@ TEST(Application, AFileThePlayerCannotOpenIsToldAndTheChooserFollows) {
         app.mainWindow()->hooks().endProgram = [] {};
         app.mainWindow()->close();
     }
+}
+
+// What a killed or damaged earlier run left: its writes' temporaries go at the start (the
+// user's own files stay), a settings file grown beyond its layout is said to be damaged once,
+// over the window, and kept at its true size.
+TEST(Application, AStartClearsLeftoversAndTellsAnOversizedSettingsFileOnce) {
+    testApplication();
+    TestFolder base;
+    const auto data = base.path() / "Melodrix Video";
+    window::createUserDataFolder(data.string() + "/", test_support::templatesFolder());
+    std::filesystem::create_directories(data / "PlayLists" / "Вечер");
+    const std::filesystem::path left[] = {data / "NewpList.lst.tmp898067",
+                                          data / "NewTxt" / "kalinka.txt.tmp12",
+                                          data / "PlayLists" / "Вечер" / "kalinka.kar.tmp7"};
+    const std::filesystem::path kept[] = {data / "PlayLists" / "Вечер" / "kalinka.kar",
+                                          data / "NewTxt" / "notes.tmp"};
+    for (const auto& file : left) std::ofstream(file) << "half";
+    for (const auto& file : kept) std::ofstream(file) << "the user's";
+    std::filesystem::resize_file(data / "Param.prm", 3 * settings::kMaxSettingsFileSize);
+
+    const std::string key =
+        "melodrix-shell-test-left-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    ASSERT_TRUE(app.start());
+    for (const auto& file : left) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+
+    QTest::mouseClick(app.chooser()->cmdButt1.widget(), Qt::LeftButton);
+    ASSERT_NE(app.mainWindow(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(problemBoxes(QStringLiteral("settingsDamaged")).size(),
+                              std::size_t{1}, 5000);
+    QMessageBox* box = problemBoxes(QStringLiteral("settingsDamaged")).front();
+    EXPECT_TRUE(box->text().contains(QString::fromStdString((data / "Param.prm").string())));
+    EXPECT_EQ(box->parentWidget(), app.mainWindow());
+    EXPECT_EQ(std::filesystem::file_size(data / "Param.prm"), settings::kMaxSettingsFileSize);
+    box->accept();
+    app.mainWindow()->hooks().endProgram = [] {};
+    app.mainWindow()->close();
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ void MainWindow::Form_Load() {
     const auto loaded = settings::loadSettingsFiles(m_state.userDataFolder, m_programData);
     m_state.table = loaded.table;
     m_state.settings = loaded.record;
+    m_cutSettingsFiles = loaded.cut;
     // The record's folder field says where this data folder is, as far as its 110 cp1251 bytes
     // can; a field from elsewhere (another account, damage) is corrected at the next save.
     m_state.settings.dataFolder =

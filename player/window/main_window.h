@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QPixmap>
@@ -84,6 +85,9 @@ public:
 
     SettingsPanel& panel() { return *frmParam; }
     MainWindowHooks& hooks() { return m_hooks; }
+    // Settings files that the load found larger than their layout (damaged) and wrote back at
+    // their true size: the program tells the user once.
+    const std::vector<std::string>& cutSettingsFiles() const { return m_cutSettingsFiles; }
     // The media device and the video player; they live as long as the window.
     media::MediaDevice& MCI() { return *m_devices.MCI; }
     video::VideoPlayer& wMP() { return *m_devices.wMP; }
@@ -141,6 +145,7 @@ private:
     std::filesystem::path m_programData;
     PlaybackDevices m_devices;
     MainWindowHooks m_hooks;
+    std::vector<std::string> m_cutSettingsFiles;
     SettingsPanel* frmParam;
     QPixmap m_picture;
     QRegion m_redrawRegion;
