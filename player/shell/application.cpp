@@ -25,6 +25,7 @@
 #include "player/shell/start_folder_chooser.h"
 #include "player/window/main_window.h"
 #include "player/window/message_box.h"
+#include "player/window/save_failure.h"
 #include "player/window/window_log.h"
 
 namespace melodrix::shell {
@@ -111,6 +112,18 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
     m_handOver =
         std::make_unique<QSocketNotifier>(m_instance->handOverDescriptor(), QSocketNotifier::Read);
     QObject::connect(m_handOver.get(), &QSocketNotifier::activated, [this] { takeHandOver(); });
+    // A save that fails while the program runs is told over the main window and the program
+    // goes on; before the main window opens, in a box of its own.
+    window::setSaveFailureHandler([this](const FileError& error) {
+        const QString message = QStringLiteral("Не удалось сохранить файл:\n%1\n%2")
+                                    .arg(QString::fromStdString(error.path().string()),
+                                         QString::fromStdString(error.reason()));
+        if (m_main) {
+            showOnWindow(QStringLiteral("saveFailed"), message);
+        } else {
+            tell(message);
+        }
+    });
     m_pending = std::move(openFiles);
     // Activating the copy's own window by its title finds nothing this early: no window of
     // this process is open yet, and another copy has already ended this one.

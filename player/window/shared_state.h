@@ -12,6 +12,7 @@
 #include "player/settings/settings_file.h"
 #include "player/settings/settings_record.h"
 #include "player/settings/translation_table.h"
+#include "player/window/save_failure.h"
 
 namespace melodrix::window {
 
@@ -64,13 +65,14 @@ struct SharedState {
 
 // A panel's settings save: `programSave` when the program gave one (the disc panel's, which also
 // stores the grid row of the list shown), else the record alone. Nothing is written while the
-// busy flag is set.
+// busy flag is set; a save that fails is told (save_failure.h) and the program goes on.
 inline void saveSettings(const SharedState& state, const std::function<void()>& programSave) {
     if (programSave) {
         programSave();
         return;
     }
-    state.settingsFile().save(state.settings, state.busy, std::nullopt, 0);
+    const auto file = state.settingsFile();
+    saveOrTell(file.path(), [&] { file.save(state.settings, state.busy, std::nullopt, 0); });
 }
 
 }  // namespace melodrix::window

@@ -111,4 +111,26 @@ inline LimitedWrite writeWithFileSizeLimit(std::size_t limitBytes,
     return {out[0] == '+', out.substr(1)};
 }
 
+// In this process, while it lives: no file may grow beyond `limitBytes` (as on a full disk, the
+// write that would pass it fails with EFBIG instead of ending the process).
+class FileSizeLimitScope {
+public:
+    explicit FileSizeLimitScope(std::size_t limitBytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimitScope() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimitScope(const FileSizeLimitScope&) = delete;
+    FileSizeLimitScope& operator=(const FileSizeLimitScope&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
 }  // namespace melodrix::faults

@@ -26,6 +26,7 @@
 #include "player/sources/source_texts.h"
 #include "player/window/list_click.h"
 #include "player/window/main_window.h"
+#include "player/window/save_failure.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/slot_guard.h"
@@ -154,13 +155,19 @@ std::optional<int> DiscPanel::selectedList() const {
 }
 
 void DiscPanel::saveSettings() {
-    m_state.settingsFile().save(m_state.settings, m_state.busy, selectedList(),
-                                static_cast<std::int16_t>(panel().Grid->row()));
+    const auto file = m_state.settingsFile();
+    window::saveOrTell(file.path(), [&] {
+        file.save(m_state.settings, m_state.busy, selectedList(),
+                  static_cast<std::int16_t>(panel().Grid->row()));
+    });
 }
 
 void DiscPanel::saveSettingsUnconditionally() {
-    m_state.settingsFile().saveUnconditionally(m_state.settings, selectedList(),
-                                               static_cast<std::int16_t>(panel().Grid->row()));
+    const auto file = m_state.settingsFile();
+    window::saveOrTell(file.path(), [&] {
+        file.saveUnconditionally(m_state.settings, selectedList(),
+                                 static_cast<std::int16_t>(panel().Grid->row()));
+    });
 }
 
 // --- Song grid ---------------------------------------------------------------------------------
@@ -503,11 +510,16 @@ void DiscPanel::playSelectedSong() {
         m_song = prepareDiscSong(image, songRecordFromRow(gridRow(row)), folder, m_state.table);
     } catch (const FileError& error) {
         qCWarning(logDisc) << "song not played:" << error.what();
-        // A damaged record (parts outside the image) or an unreadable disc: nothing plays.
+        // A damaged record (parts outside the image), an unreadable disc, or work files that
+        // cannot be written (a full disk): nothing plays.
         m_song.reset();
         m_state.busy = false;
-        tell(QStringLiteral("Песню нельзя воспроизвести: её запись в каталоге повреждена или "
-                            "образ диска недоступен.\n%1")
+        // The state's folders end with the separator: the parent of "folder/" is the folder.
+        const bool writing = error.path().parent_path() == folder.parent_path();
+        tell((writing ? QStringLiteral("Песню нельзя воспроизвести: не удалось записать её "
+                                       "файлы в папку данных.\n%1")
+                      : QStringLiteral("Песню нельзя воспроизвести: её запись в каталоге "
+                                       "повреждена или образ диска недоступен.\n%1"))
                  .arg(QString::fromStdString(error.what())));
         endSequence();
         return;
@@ -614,10 +626,18 @@ void DiscPanel::cmdSaveLyric_Click() {
         name = allSongsTextFileName(SongIndexFile(userFile(kSongIndexFileName)), p.Grid->row());
     }
     if (name.empty()) return;
-    if (m_karaokeWords) {
-        saveKaraokeLyricText(fs::path(m_state.userDataFolder), name, text);
-    } else {
-        saveLyricText(fs::path(m_state.userDataFolder), name, text);
+    try {
+        if (m_karaokeWords) {
+            saveKaraokeLyricText(fs::path(m_state.userDataFolder), name, text);
+        } else {
+            saveLyricText(fs::path(m_state.userDataFolder), name, text);
+        }
+    } catch (const FileError& error) {
+        // A full disk, say: the saved file stays as it was, the words stay in the box.
+        qCWarning(logDisc) << "words not saved:" << error.what();
+        tell(QStringLiteral("Не удалось сохранить текст песни:\n%1\n%2")
+                 .arg(QString::fromStdString(error.path().string()),
+                      QString::fromStdString(error.reason())));
     }
 }
 

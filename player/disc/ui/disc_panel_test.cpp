@@ -24,8 +24,10 @@
 #include "player/settings/record_file.h"
 #include "player/sources/play_switches.h"
 #include "player/window/main_window.h"
+#include "player/window/save_failure.h"
 #include "player/window/settings_panel.h"
 #include "tests/support/window_test_support.h"
+#include "tests/support/write_fault.h"
 
 namespace melodrix::disc {
 namespace {
@@ -563,6 +565,46 @@ namespace {
 
 // A play-list file that takes no more entries (full, or not writable) is told about once; the
 // program goes on and the file stays as it was.
+// A full disk: a save says which file and why (the settings saved at every row click once,
+// until a save works again), the old files and the words typed stay, and the panel goes on.
+TEST(DiscPanel, AFullDiskIsToldAndThePanelGoesOn) {
+    Fixture f;
+    std::vector<std::string> failed;
+    window::setSaveFailureHandler(
+        [&](const FileError& error) { failed.push_back(error.path().filename().string()); });
+    const auto param = f.userFile(settings::kParamFileName);
+    const auto before = settings::readWholeFile(param);
+    const QString words = QStringLiteral("Мои слова,\nнабранные сейчас");
+    {
+        const faults::FileSizeLimitScope full(16);
+        f.select(3);
+        f.select(4);
+        EXPECT_EQ(failed, std::vector<std::string>{settings::kParamFileName}) << "told once";
+
+        f.p().txbLyric->setPlainText(words);
+        f.p().cmdSaveLyric.setValue(true);
+        ASSERT_EQ(f.told.size(), 1);
+        EXPECT_TRUE(f.told[0].contains(QStringLiteral("Не удалось сохранить текст песни")));
+        EXPECT_EQ(f.p().txbLyric->toPlainText(), words);
+
+        emit f.grid().DblClick();
+        ASSERT_EQ(f.told.size(), 2);
+        EXPECT_TRUE(f.told[1].contains(QStringLiteral("не удалось записать")))
+            << f.told[1].toStdString();
+        EXPECT_EQ(f.state.playState, window::PlayState::Stop);
+        EXPECT_FALSE(f.p().isHidden());
+    }
+    EXPECT_EQ(settings::readWholeFile(param), before);
+    f.select(2);  // room again: the save works
+    EXPECT_EQ(f.remembered(0), 2);
+    {
+        const faults::FileSizeLimitScope full(16);
+        f.select(3);
+        EXPECT_EQ(failed.size(), 2u) << "a new failure after a working save is told again";
+    }
+    window::setSaveFailureHandler({});
+}
+
 TEST(DiscPanel, AnAddThatCannotBeWrittenIsToldAndThePanelGoesOn) {
     Fixture f;
     fs::remove(f.userFile(kPlayListFileName));
