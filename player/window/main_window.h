@@ -84,6 +84,8 @@ public:
 
     SettingsPanel& panel() { return *frmParam; }
     MainWindowHooks& hooks() { return m_hooks; }
+    // The program's data folder: templates, Image, Video, ImageRev.
+    const std::filesystem::path& programDataFolder() const { return m_programData; }
     // The media device and the video player; they live as long as the window.
     media::MediaDevice& MCI() { return *m_devices.MCI; }
     video::VideoPlayer& wMP() { return *m_devices.wMP; }
