@@ -115,9 +115,6 @@ IndexTaken UserSongIndex::confirm(const fs::path& discFolder, std::string_view f
         inUse.writeDiscFolder(folderField);
         return IndexTaken::Unchanged;
     }
-    // The user's own index is kept aside the first time another disc's takes its place; while
-    // a kept one exists, the copy in use is a disc's own and can be taken from there again.
-    if (discIndex && !kept && inUse.holdsSongs()) copyFileAtomically(inUse.path(), keptPath());
     return takeFrom(discIndex, folderField);
 }
 
@@ -131,6 +128,22 @@ IndexTaken UserSongIndex::retakeIfEmpty(const fs::path& discFolder) const {
     return takeFrom(discIndexOf(discFolder, inUse.path()), field);
 }
 
+void UserSongIndex::keepOwnAside() const {
+    // Kept aside the first time another disc's index takes its place; while a kept one exists,
+    // the copy in use is a disc's own and can be taken from there again.
+    std::error_code ec;
+    if (fs::exists(keptPath(), ec)) return;
+    const SongIndexFile inUse = file();
+    if (inUse.holdsSongs()) {
+        copyFileAtomically(inUse.path(), keptPath());
+        return;
+    }
+    // A copy without songs has none of the user's: the template stands in, as the first run
+    // gave it, so that a folder without an index of its own is not played with the disc's.
+    const fs::path templ = m_templateFolder / kSongIndexFileName;
+    if (SongIndexFile(templ).holdsSongs()) copyFileAtomically(templ, keptPath());
+}
+
 IndexTaken UserSongIndex::takeFrom(const std::optional<fs::path>& discIndex,
                                    std::string_view folderField) const {
     std::error_code ec;
@@ -141,6 +154,7 @@ IndexTaken UserSongIndex::takeFrom(const std::optional<fs::path>& discIndex,
                             : taken == IndexTaken::OwnCopy  ? keptPath()
                                                             : m_templateFolder / kSongIndexFileName;
     auto bytes = readWholeFile(source);
+    if (taken == IndexTaken::DiscFolder) keepOwnAside();
     putDiscFolder(bytes, folderField);
     writeFileAtomically(file().path(), bytes);
     // Back in use: no longer kept aside. One left behind by a failure holds the same songs.

@@ -98,6 +98,8 @@ public:
     IndexTaken retakeIfEmpty(const std::filesystem::path& discFolder) const;
 
 private:
+    // Before a disc's own index takes the place of the copy in use.
+    void keepOwnAside() const;
     IndexTaken takeFrom(const std::optional<std::filesystem::path>& discIndex,
                         std::string_view folderField) const;
 

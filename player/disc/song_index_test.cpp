@@ -197,37 +197,32 @@ TEST(UserSongIndex, AConfirmedDiscFolderBringsItsOwnIndexAndTheUsersOwnComesBack
 
 // A copy in use that is missing or holds no song is taken again, from the disc folder's own
 // index, the kept own one or the template; one with songs, damaged or not, is left as it is.
+// Taken from a disc, it has the template kept aside as the user's own, so a later folder without
+// an index of its own is not played with that disc's.
 TEST(UserSongIndex, AMissingOrEmptyCopyIsTakenAgainAndADamagedOneIsLeftAlone) {
     using Bytes = std::vector<std::uint8_t>;
+    using Taken = IndexTaken;
     const Bytes damaged = indexBytes(0x7FFFFFFF, "/own/", {song(1, "Own1"), song(2, "Own2")});
+    const Bytes headerOnly = indexBytes(1, "/kept/", {});
+    const Bytes countZero = indexBytes(0, "/kept/", {});
+    const Titles a{"A1", "A2", "A3"};
     struct Case {
         const char* name;
         std::optional<Bytes> inUse;  // nothing: the file is missing
         bool keptOwn;
         bool fromDisc;
-        IndexTaken taken;
+        Taken taken;
         Titles titles;
         const char* folder;  // stored afterwards; "disc": the disc folder given
+        Titles kept;
     } cases[] = {
-        {"missing", std::nullopt, false, true, IndexTaken::DiscFolder, {"A1", "A2", "A3"}, "disc"},
-        {"0 bytes", Bytes{}, false, true, IndexTaken::DiscFolder, {"A1", "A2", "A3"}, "disc"},
-        {"header only",
-         indexBytes(1, "/kept/", {}),
-         false,
-         true,
-         IndexTaken::DiscFolder,
-         {"A1", "A2", "A3"},
-         "/kept/"},
-        {"count 0, no record",
-         indexBytes(0, "/kept/", {}),
-         false,
-         false,
-         IndexTaken::Template,
-         {"T"},
-         "/kept/"},
-        {"torn header", Bytes(100, 0x41), false, false, IndexTaken::Template, {"T"}, "disc"},
-        {"missing, own kept", std::nullopt, true, false, IndexTaken::OwnCopy, {"K1"}, "disc"},
-        {"damaged count", damaged, false, true, IndexTaken::Unchanged, {"Own1", "Own2"}, "/own/"},
+        {"missing", std::nullopt, false, true, Taken::DiscFolder, a, "disc", {"T"}},
+        {"0 bytes", Bytes{}, false, true, Taken::DiscFolder, a, "disc", {"T"}},
+        {"header only", headerOnly, false, true, Taken::DiscFolder, a, "/kept/", {"T"}},
+        {"count 0, no record", countZero, false, false, Taken::Template, {"T"}, "/kept/", {}},
+        {"torn header", Bytes(100, 0x41), false, false, Taken::Template, {"T"}, "disc", {}},
+        {"missing, own kept", std::nullopt, true, false, Taken::OwnCopy, {"K1"}, "disc", {}},
+        {"damaged count", damaged, false, true, Taken::Unchanged, {"Own1", "Own2"}, "/own/", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,10 +238,12 @@ TEST(UserSongIndex, AMissingOrEmptyCopyIsTakenAgainAndADamagedOneIsLeftAlone) {
         EXPECT_EQ(f.titles(), c.titles);
         EXPECT_EQ(f.index().file().discFolder(),
                   std::string(c.folder) == "disc" ? given : std::string(c.folder));
-        if (c.taken == IndexTaken::Unchanged) {
+        if (c.taken == Taken::Unchanged) {
             EXPECT_EQ(readWholeFile(path), *c.inUse);
         }
-        EXPECT_FALSE(std::filesystem::exists(f.index().keptPath()));
+        EXPECT_EQ(f.keptTitles(), c.kept);
+        f.index().confirm(f.bare, "/bare/");
+        EXPECT_EQ(f.titles(), c.kept.empty() ? c.titles : c.kept);
     }
 
     // No template to take it from: a FileError, and nothing is written.
