@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const disc::SongIndexFile file(fuzz::scratchFile(disc::kSongIndexFileName, bytes));
     fuzz::check(file.discFolder() == index.discFolder);
+    // Whether it holds a song, told from the header alone, as the whole parse finds it.
+    fuzz::check(file.holdsSongs() == !index.songs.empty());
     for (int row = 0; row <= static_cast<int>(index.songs.size()) + 1 && row < 8; ++row) {
         const auto song = file.song(row);
         const bool listed = row >= 1 && static_cast<std::size_t>(row) <= index.songs.size();

@@ -1,12 +1,16 @@
 #include "player/disc/song_index.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/base/file_error.h"
+#include "player/settings/exact_text.h"
 #include "player/settings/record_file.h"
+#include "player/settings/translation_table.h"
 
 namespace melodrix::disc {
 using namespace melodrix::settings;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,6 +32,29 @@ Extent songExtent(std::int16_t count, std::uintmax_t fileSize) {
     const auto whole = static_cast<std::size_t>(fileSize / kSongRecordSize);
     if (whole < 1 || count < 1 || static_cast<std::size_t>(count) > whole) return {whole, true};
     return {static_cast<std::size_t>(count), false};
+}
+
+// `header` (record 1, or what the file holds of it) with `folder` as the disc folder; a file
+// without a count gets the count 1.
+void putDiscFolder(std::vector<std::uint8_t>& header, std::string_view folder) {
+    if (header.size() < 4) {
+        header.assign(kSongRecordSize, 0);
+        writeInt32(header, 0, 1);
+    }
+    if (header.size() < kSongRecordSize) header.resize(kSongRecordSize, 0);
+    writeText(header, 4, kDiscFolderWidth, folder);
+}
+
+// The index a disc folder carries: its NewList.lst in any letter case, when it holds a song and
+// is not `userCopy` itself (the user data folder chosen as the disc folder).
+std::optional<fs::path> discIndexOf(const fs::path& folder, const fs::path& userCopy) {
+    if (folder.empty()) return std::nullopt;
+    const auto found = findFileNoCase(folder, kSongIndexFileName);
+    if (!found) return std::nullopt;
+    std::error_code ec;
+    if (fs::equivalent(*found, userCopy, ec)) return std::nullopt;
+    if (!SongIndexFile(*found).holdsSongs()) return std::nullopt;
+    return found;
 }
 
 }  // namespace
@@ -68,13 +95,71 @@ std::string SongIndexFile::discFolder() const {
 void SongIndexFile::writeDiscFolder(std::string_view folder) const {
     RecordFile file(m_path, kSongRecordSize);
     auto header = file.read(1);
-    if (header.size() < 4) {
-        header.assign(kSongRecordSize, 0);
-        writeInt32(header, 0, 1);
-    }
-    header.resize(kSongRecordSize, 0);
-    writeText(header, 4, kDiscFolderWidth, folder);
+    putDiscFolder(header, folder);
     file.write(1, header);
+}
+
+bool SongIndexFile::holdsSongs() const {
+    const RecordFile file(m_path, kSongRecordSize);
+    const auto header = file.read(1);
+    if (header.size() < kSongRecordSize) return false;
+    return songExtent(headerCount(header), file.length()).last >= 2;
+}
+
+IndexTaken UserSongIndex::confirm(const fs::path& discFolder, std::string_view folderField) const {
+    const SongIndexFile inUse = file();
+    const auto discIndex = discIndexOf(discFolder, inUse.path());
+    std::error_code ec;
+    const bool kept = fs::exists(keptPath(), ec);
+    if (!discIndex && !kept && inUse.holdsSongs()) {
+        inUse.writeDiscFolder(folderField);
+        return IndexTaken::Unchanged;
+    }
+    return takeFrom(discIndex, folderField);
+}
+
+IndexTaken UserSongIndex::retakeIfEmpty(const fs::path& discFolder) const {
+    const SongIndexFile inUse = file();
+    if (inUse.holdsSongs()) return IndexTaken::Unchanged;
+    // The stored folder of a whole header stays; a torn one holds none worth keeping.
+    const auto header = RecordFile(inUse.path(), kSongRecordSize).read(1);
+    std::string field = header.size() == kSongRecordSize ? headerDiscFolder(header) : "";
+    if (field.empty()) field = fieldForm(discFolder.string(), kDiscFolderWidth);
+    return takeFrom(discIndexOf(discFolder, inUse.path()), field);
+}
+
+void UserSongIndex::keepOwnAside() const {
+    // Kept aside the first time another disc's index takes its place; while a kept one exists,
+    // the copy in use is a disc's own and can be taken from there again.
+    std::error_code ec;
+    if (fs::exists(keptPath(), ec)) return;
+    const SongIndexFile inUse = file();
+    if (inUse.holdsSongs()) {
+        copyFileAtomically(inUse.path(), keptPath());
+        return;
+    }
+    // A copy without songs has none of the user's: the template stands in, as the first run
+    // gave it, so that a folder without an index of its own is not played with the disc's.
+    const fs::path templ = m_templateFolder / kSongIndexFileName;
+    if (SongIndexFile(templ).holdsSongs()) copyFileAtomically(templ, keptPath());
+}
+
+IndexTaken UserSongIndex::takeFrom(const std::optional<fs::path>& discIndex,
+                                   std::string_view folderField) const {
+    std::error_code ec;
+    const IndexTaken taken = discIndex                    ? IndexTaken::DiscFolder
+                             : fs::exists(keptPath(), ec) ? IndexTaken::OwnCopy
+                                                          : IndexTaken::Template;
+    const fs::path source = taken == IndexTaken::DiscFolder ? *discIndex
+                            : taken == IndexTaken::OwnCopy  ? keptPath()
+                                                            : m_templateFolder / kSongIndexFileName;
+    auto bytes = readWholeFile(source);
+    if (taken == IndexTaken::DiscFolder) keepOwnAside();
+    putDiscFolder(bytes, folderField);
+    writeFileAtomically(file().path(), bytes);
+    // Back in use: no longer kept aside. One left behind by a failure holds the same songs.
+    if (taken == IndexTaken::OwnCopy) fs::remove(keptPath(), ec);
+    return taken;
 }
 
 }  // namespace melodrix::disc

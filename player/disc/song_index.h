@@ -54,8 +54,57 @@ public:
     // gets the count 1). Cut to 252 bytes; the file is replaced in one step. Throws FileError.
     void writeDiscFolder(std::string_view folder) const;
 
+    // At least one whole song record, as load() reads them; false for a missing file. Reads the
+    // header only. Throws FileError when the file exists but cannot be read.
+    bool holdsSongs() const;
+
 private:
     std::filesystem::path m_path;
+};
+
+// The user's own index, kept aside in the user data folder while a disc folder's own index is
+// the one in use.
+inline constexpr const char* kOwnSongIndexFileName = "NewList.own.lst";
+
+// Where the user's copy of the index came from when it was put in place.
+enum class IndexTaken {
+    Unchanged,   // the copy in use stays
+    DiscFolder,  // the disc folder's own NewList.lst
+    OwnCopy,     // the user's own index, kept aside while another disc's was in use
+    Template,    // the template of the program's data folder
+};
+
+// The user's copy of the song index (NewList.lst of the user data folder), which the song grid
+// reads. A disc folder that carries an index of its own (NewList.lst in any letter case, with
+// at least one song) is played with that index; the user's own index is kept aside meanwhile
+// and comes back for a folder without one, so nothing the user had is lost. Every write
+// replaces one file in one step; a FileError leaves the files as they were.
+class UserSongIndex {
+public:
+    UserSongIndex(std::filesystem::path userFolder, std::filesystem::path templateFolder)
+        : m_userFolder(std::move(userFolder)), m_templateFolder(std::move(templateFolder)) {}
+
+    SongIndexFile file() const { return SongIndexFile(m_userFolder / kSongIndexFileName); }
+    std::filesystem::path keptPath() const { return m_userFolder / kOwnSongIndexFileName; }
+
+    // The user confirmed `discFolder`: its own index becomes the copy in use, or, for a folder
+    // without one, the user's own index (the kept one, else the copy in use; a copy holding no
+    // song is taken from the template). `folderField` (cp1251) is stored as the disc folder.
+    IndexTaken confirm(const std::filesystem::path& discFolder, std::string_view folderField) const;
+
+    // A copy in use that is missing or holds no song is taken again: from `discFolder`'s own
+    // index, else the kept own one, else the template. Its stored disc folder stays (a missing
+    // copy gets `discFolder`).
+    IndexTaken retakeIfEmpty(const std::filesystem::path& discFolder) const;
+
+private:
+    // Before a disc's own index takes the place of the copy in use.
+    void keepOwnAside() const;
+    IndexTaken takeFrom(const std::optional<std::filesystem::path>& discIndex,
+                        std::string_view folderField) const;
+
+    std::filesystem::path m_userFolder;
+    std::filesystem::path m_templateFolder;
 };
 
 }  // namespace melodrix::disc

@@ -1,5 +1,7 @@
 #include "player/disc/song_index.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/file_error.h"
@@ -119,6 +121,138 @@ TEST(SongIndexFile, SongOfARowAndDiscFolderWrite) {
     fresh.writeDiscFolder("/disc/");
     EXPECT_EQ(fresh.discFolder(), "/disc/");
     EXPECT_EQ(fresh.load().count, 1);
+}
+
+// A user data folder, a template folder and disc folders, each index with songs of its own
+// titles, for the choice of the index in use.
+struct IndexFolders {
+    TestFolder dir;
+    std::filesystem::path user = dir.path() / "user";
+    std::filesystem::path templates = dir.path() / "program";
+    std::filesystem::path discA = dir.path() / "discA";
+    std::filesystem::path discB = dir.path() / "discB";    // its index named in capitals
+    std::filesystem::path bare = dir.path() / "bare";      // the disc image alone
+    std::filesystem::path hollow = dir.path() / "hollow";  // an index without songs
+
+    IndexFolders() {
+        for (const auto& f : {user, templates, discA, discB, bare, hollow})
+            std::filesystem::create_directories(f);
+        writeFileAtomically(user / kSongIndexFileName,
+                            indexBytes(3, "/own/", {song(1, "Own1"), song(2, "Own2")}));
+        writeFileAtomically(templates / kSongIndexFileName, indexBytes(2, "/t/", {song(1, "T")}));
+        writeFileAtomically(discA / kSongIndexFileName,
+                            indexBytes(4, "/a/", {song(1, "A1"), song(2, "A2"), song(3, "A3")}));
+        writeFileAtomically(discB / "NEWLIST.LST", indexBytes(2, "/b/", {song(1, "B1")}));
+        writeFileAtomically(hollow / kSongIndexFileName, indexBytes(1, "/h/", {}));
+    }
+    UserSongIndex index() const { return UserSongIndex(user, templates); }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> t;
+        for (const auto& s : index().file().load().songs) t.push_back(s.title);
+        return t;
+    }
+    std::vector<std::string> keptTitles() const {
+        std::vector<std::string> t;
+        if (!std::filesystem::exists(index().keptPath())) return t;
+        for (const auto& s : SongIndexFile(index().keptPath()).load().songs) t.push_back(s.title);
+        return t;
+    }
+};
+
+using Titles = std::vector<std::string>;
+
+// A disc folder with an index of its own is played with it; the user's own index is kept aside
+// meanwhile and comes back for a folder without one. The disc folder is stored every time.
+TEST(UserSongIndex, AConfirmedDiscFolderBringsItsOwnIndexAndTheUsersOwnComesBack) {
+    IndexFolders f;
+    struct Step {
+        std::filesystem::path folder;
+        IndexTaken taken;
+        Titles inUse;
+        Titles kept;
+    };
+    const Step steps[] = {
+        {f.bare, IndexTaken::Unchanged, {"Own1", "Own2"}, {}},
+        {f.hollow, IndexTaken::Unchanged, {"Own1", "Own2"}, {}},  // no song: not an index
+        {f.discA, IndexTaken::DiscFolder, {"A1", "A2", "A3"}, {"Own1", "Own2"}},
+        {f.discB, IndexTaken::DiscFolder, {"B1"}, {"Own1", "Own2"}},
+        {f.discA, IndexTaken::DiscFolder, {"A1", "A2", "A3"}, {"Own1", "Own2"}},
+        {f.bare, IndexTaken::OwnCopy, {"Own1", "Own2"}, {}},
+        {f.user, IndexTaken::Unchanged, {"Own1", "Own2"}, {}},  // its own copy is no disc index
+        {f.discB, IndexTaken::DiscFolder, {"B1"}, {"Own1", "Own2"}},
+        {f.user, IndexTaken::OwnCopy, {"Own1", "Own2"}, {}},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(++i);
+        const std::string field = s.folder.string() + "/";
+        EXPECT_EQ(f.index().confirm(s.folder, field), s.taken);
+        EXPECT_EQ(f.titles(), s.inUse);
+        EXPECT_EQ(f.keptTitles(), s.kept);
+        EXPECT_EQ(f.index().file().discFolder(), field);
+    }
+    // The disc's own file is only read.
+    EXPECT_EQ(SongIndexFile(f.discA / kSongIndexFileName).load().discFolder, "/a/");
+}
+
+// A copy in use that is missing or holds no song is taken again, from the disc folder's own
+// index, the kept own one or the template; one with songs, damaged or not, is left as it is.
+// Taken from a disc, it has the template kept aside as the user's own, so a later folder without
+// an index of its own is not played with that disc's.
+TEST(UserSongIndex, AMissingOrEmptyCopyIsTakenAgainAndADamagedOneIsLeftAlone) {
+    using Bytes = std::vector<std::uint8_t>;
+    using Taken = IndexTaken;
+    const Bytes damaged = indexBytes(0x7FFFFFFF, "/own/", {song(1, "Own1"), song(2, "Own2")});
+    const Bytes headerOnly = indexBytes(1, "/kept/", {});
+    const Bytes countZero = indexBytes(0, "/kept/", {});
+    const Titles a{"A1", "A2", "A3"};
+    struct Case {
+        const char* name;
+        std::optional<Bytes> inUse;  // nothing: the file is missing
+        bool keptOwn;
+        bool fromDisc;
+        Taken taken;
+        Titles titles;
+        const char* folder;  // stored afterwards; "disc": the disc folder given
+        Titles kept;
+    } cases[] = {
+        {"missing", std::nullopt, false, true, Taken::DiscFolder, a, "disc", {"T"}},
+        {"0 bytes", Bytes{}, false, true, Taken::DiscFolder, a, "disc", {"T"}},
+        {"header only", headerOnly, false, true, Taken::DiscFolder, a, "/kept/", {"T"}},
+        {"count 0, no record", countZero, false, false, Taken::Template, {"T"}, "/kept/", {}},
+        {"torn header", Bytes(100, 0x41), false, false, Taken::Template, {"T"}, "disc", {}},
+        {"missing, own kept", std::nullopt, true, false, Taken::OwnCopy, {"K1"}, "disc", {}},
+        {"damaged count", damaged, false, true, Taken::Unchanged, {"Own1", "Own2"}, "/own/", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexFolders f;
+        const auto path = f.user / kSongIndexFileName;
+        std::filesystem::remove(path);
+        if (c.inUse) writeFileAtomically(path, *c.inUse);
+        if (c.keptOwn)
+            writeFileAtomically(f.index().keptPath(), indexBytes(2, "/", {song(1, "K1")}));
+        const auto folder = c.fromDisc ? f.discA : f.bare;
+        const std::string given = folder.string() + "/";
+        EXPECT_EQ(f.index().retakeIfEmpty(given), c.taken);
+        EXPECT_EQ(f.titles(), c.titles);
+        EXPECT_EQ(f.index().file().discFolder(),
+                  std::string(c.folder) == "disc" ? given : std::string(c.folder));
+        if (c.taken == Taken::Unchanged) {
+            EXPECT_EQ(readWholeFile(path), *c.inUse);
+        }
+        EXPECT_EQ(f.keptTitles(), c.kept);
+        f.index().confirm(f.bare, "/bare/");
+        EXPECT_EQ(f.titles(), c.kept.empty() ? c.titles : c.kept);
+    }
+
+    // No template to take it from: a FileError, and nothing is written.
+    IndexFolders f;
+    std::filesystem::remove(f.user / kSongIndexFileName);
+    std::filesystem::remove(f.templates / kSongIndexFileName);
+    EXPECT_THROW(f.index().retakeIfEmpty(f.bare.string() + "/"), FileError);
+    EXPECT_THROW(f.index().confirm(f.bare, "/bare/"), FileError);
+    EXPECT_FALSE(std::filesystem::exists(f.user / kSongIndexFileName));
 }
 
 TEST(SongGridRow, AllSongsAndPlayListColumns) {

@@ -1,12 +1,14 @@
-// The disc library's writers of user files (the play-list file, saved lyric texts) killed at many
-// moments and run out of disk: the old file or the new one is there whole, never a torn one, and
-// a failed write throws FileError saying why.
+// The disc library's writers of user files (the play-list file, saved lyric texts, the song
+// index put in place for a disc folder) killed at many moments and run out of disk: the old file
+// or the new one is there whole, never a torn one, and a failed write throws FileError saying
+// why.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "player/disc/lyric_text.h"
 #include "player/disc/play_list_file.h"
+#include "player/disc/song_index.h"
 #include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/write_fault.h"
@@ -30,6 +32,23 @@ struct Writer {
 };
 
 PlayListFile playLists(const fs::path& folder) { return PlayListFile(folder / kPlayListFileName); }
+
+// The user's copy of the index and a disc folder with its own: five songs there, three here.
+std::vector<std::uint8_t> indexOf(const char* title, int songs) {
+    std::vector<std::uint8_t> bytes(kSongRecordSize * static_cast<std::size_t>(songs + 1), 0);
+    settings::writeInt32(bytes, 0, songs + 1);
+    for (int i = 1; i <= songs; ++i) {
+        SongRecord song;
+        song.title = title + std::to_string(i);
+        const auto record = song.toBytes();
+        std::copy(record.begin(), record.end(), bytes.begin() + i * kSongRecordSize);
+    }
+    return bytes;
+}
+
+UserSongIndex userIndex(const fs::path& folder) {
+    return UserSongIndex(folder, folder / "program");
+}
 
 std::string quotedField(char letter, long i) {
     return "\"" + std::string(static_cast<std::size_t>(100000 + (i % 2) * 50000), letter) +
@@ -76,6 +95,32 @@ const Writer kWriters[] = {
          EXPECT_TRUE(text == quotedField('a', 0) || text == quotedField('b', 1)) << text.size();
      },
      1},
+    {"song index of a confirmed disc folder",
+     [](const fs::path& folder) { return folder / kSongIndexFileName; },
+     [](const fs::path& folder) {
+         fs::create_directories(folder / "disc");
+         fs::create_directories(folder / "bare");
+         settings::writeFileAtomically(folder / kSongIndexFileName, indexOf("Own", 3));
+         settings::writeFileAtomically(folder / "disc" / kSongIndexFileName, indexOf("Disc", 5));
+     },
+     [](const fs::path& folder, long i) {
+         userIndex(folder).confirm(folder / (i % 2 ? "bare" : "disc"), "/folder/");
+     },
+     [](const fs::path& folder) {
+         // The copy in use is one of the two whole; the user's own is in it or kept aside.
+         const auto inUse = readWholeFile(folder / kSongIndexFileName);
+         const auto songs = SongIndex::parse(inUse).songs;
+         ASSERT_FALSE(songs.empty());
+         const bool own = songs.front().title == "Own1";
+         EXPECT_EQ(inUse.size(), kSongRecordSize * (own ? 4 : 6));
+         EXPECT_FALSE(SongIndex::parse(inUse).damaged);
+         if (!own) {
+             const auto kept = SongIndexFile(userIndex(folder).keptPath()).load().songs;
+             ASSERT_EQ(kept.size(), 3u);
+             EXPECT_EQ(kept.back().title, "Own3");
+         }
+     },
+     0},
 };
 
 TEST(DiscWriters, KilledWhileWritingLeaveTheOldFileOrTheNewOneWhole) {

@@ -210,7 +210,7 @@ void Application::takeHandOver() {
 
 void Application::openChooser() {
     m_chooser = std::make_unique<StartFolderChooser>(
-        m_state, [this] { openMainWindow(); }, [this] { endProgram(); });
+        m_state, m_programData, [this] { openMainWindow(); }, [this] { endProgram(); });
     m_chooser->open();
 }
 

@@ -11,14 +11,23 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 #include "platform/grid/folder_lists.h"
+#include "platform/grid/song_grid.h"
 #include "platform/media/sound_font_finder.h"
 #include "platform/media/system_media_device.h"
 #include "platform/video/system_video_player.h"
+#include "player/disc/disc_image.h"
+#include "player/disc/lyric_text.h"
+#include "player/disc/song_grid_row.h"
+#include "player/disc/song_index.h"
+#include "player/disc/ui/disc_panel.h"
 #include "player/files/ui/files_panel.h"
+#include "player/settings/cp1251.h"
+#include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/start_folder_chooser.h"
@@ -313,6 +322,98 @@ TEST(Application, AStartClearsLeftoversAndTellsAnOversizedSettingsFileOnce) {
     box->accept();
     app.mainWindow()->hooks().endProgram = [] {};
     app.mainWindow()->close();
+}
+
+// A disc folder carries its own index (kantiqo-disc writes one beside the image): chosen in the
+// start-folder chooser, its songs are shown and play; a folder without one brings the user's
+// own index back. Each chosen folder is one run of the program.
+TEST(Application, AChosenDiscFolderIsPlayedWithItsOwnIndex) {
+    namespace fs = std::filesystem;
+    testApplication();
+    TestFolder base;
+    const std::string user = (base.path() / "Melodrix Video").string() + "/";
+    const fs::path demoDisc = test_support::templatesFolder() / "demo" / "disc";
+    // Another disc: three demo songs in another order, so every record points elsewhere.
+    const fs::path other = base.path() / "other disc";
+    const fs::path tool = test_support::templatesFolder().parent_path() / "kantiqo-disc";
+    ASSERT_EQ(QProcess::execute(QString::fromStdString(tool.string()),
+                                {QStringLiteral("build"), QStringLiteral("--out"),
+                                 QString::fromStdString(other.string()),
+                                 QString::fromStdString(demoSong("yankee_doodle.kar").string()),
+                                 QString::fromStdString(demoSong("kalinka.kar").string()),
+                                 QString::fromStdString(demoSong("twinkle.kar").string())}),
+              0);
+    const fs::path bare = base.path() / "image alone";
+    fs::create_directories(bare);
+    fs::copy_file(demoDisc / disc::kDiscImageFileName, bare / disc::kDiscImageFileName);
+    const std::string key =
+        "melodrix-shell-test-disc-" + std::to_string(QCoreApplication::applicationPid());
+
+    struct Case {
+        const char* name;
+        std::vector<fs::path> chosen;  // one run each
+        fs::path songsOf;              // the disc whose index is shown at the end
+        bool ownKept;
+    } cases[] = {
+        {"a disc with its own index", {other}, other, true},
+        {"then a folder without one", {other, bare}, demoDisc, false},
+        {"then the demo disc again", {other, demoDisc}, demoDisc, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(user);
+        window::createUserDataFolder(user, test_support::templatesFolder());
+        for (const fs::path& folder : c.chosen) {
+            Application app(base.path(), test_support::templatesFolder(), key,
+                            test_support::kSilentSynth);
+            ASSERT_TRUE(app.start());
+            ASSERT_NE(app.chooser(), nullptr);
+            app.chooser()->Dir1->setPath(QString::fromStdString(folder.string()));
+            QTest::mouseClick(app.chooser()->cmdButt1.widget(), Qt::LeftButton);
+            window::MainWindow* window = app.mainWindow();
+            ASSERT_NE(window, nullptr);
+            auto* discPanel = window->findChild<disc::DiscPanel*>();
+            ASSERT_NE(discPanel, nullptr);
+            QStringList told;
+            discPanel->tell = [&told](const QString& text) { told << text; };
+            QCoreApplication::processEvents();
+            EXPECT_EQ(app.state().discImagePath, folder.string() + "/rmidi.img");
+
+            const auto songs =
+                disc::SongIndexFile(c.songsOf / disc::kSongIndexFileName).load().songs;
+            grid::SongGrid& grid = *window->panel().Grid;
+            if (folder == c.chosen.back()) {
+                ASSERT_EQ(grid.rows(), static_cast<int>(songs.size()) + 1);
+                for (std::size_t i = 0; i < songs.size(); ++i) {
+                    EXPECT_EQ(settings::utf8ToCp1251(
+                                  grid.textMatrix(static_cast<int>(i) + 1, disc::kTitleColumn)
+                                      .toStdString()),
+                              songs[i].title);
+                }
+                // The words and the song of a row are this disc's.
+                grid.setRow(2);
+                const disc::DiscImage image(folder / disc::kDiscImageFileName);
+                EXPECT_EQ(discPanel->lyricText(),
+                          disc::lyricPanelText(image, songs[1], app.state().table));
+                emit grid.DblClick();
+                QTest::qWait(200);
+                EXPECT_EQ(app.state().playState, window::PlayState::Play);
+                ASSERT_TRUE(discPanel->currentSong().has_value());
+                EXPECT_EQ(disc::songRecordFromRow(discPanel->gridRow(2)), songs[1]);
+                // The music played is this song's bytes of the image.
+                const auto whole = settings::readWholeFile(folder / disc::kDiscImageFileName);
+                const auto played =
+                    settings::readWholeFile(discPanel->currentSong()->work.files.midi);
+                const auto start = whole.begin() + (songs[1].midiStart - 1);
+                ASSERT_GE(played.size(), static_cast<std::size_t>(songs[1].midiLength));
+                EXPECT_TRUE(std::equal(start, start + songs[1].midiLength, played.begin()));
+                EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+                EXPECT_EQ(fs::exists(fs::path(user) / disc::kOwnSongIndexFileName), c.ownKept);
+            }
+            window->hooks().endProgram = [] {};
+            window->close();
+        }
+    }
 }
 
 }  // namespace

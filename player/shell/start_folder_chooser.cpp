@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "player/disc/disc_image.h"
 #include "player/disc/song_index.h"
@@ -50,11 +51,12 @@ const QColor StartFolderChooser::kRed{255, 0, 0};
 const QString StartFolderChooser::kDiscFound = QStringLiteral("Воспроизведение LG-диска возможно");
 const QString StartFolderChooser::kNoDisc = QStringLiteral("Даная папка не содержит LG-файла");
 
-StartFolderChooser::StartFolderChooser(window::SharedState& state,
+StartFolderChooser::StartFolderChooser(window::SharedState& state, fs::path programDataFolder,
                                        std::function<void()> openMainWindow,
                                        std::function<void()> endProgram, QWidget* parent)
     : QWidget(parent),
       m_state(state),
+      m_programData(std::move(programDataFolder)),
       m_openMainWindow(std::move(openMainWindow)),
       m_endProgram(std::move(endProgram)) {
     setObjectName(QStringLiteral("lgForm"));
@@ -170,12 +172,22 @@ void StartFolderChooser::Drive1_Change() {
 
 void StartFolderChooser::cmdButt1_Click() {
     // Accepted whatever the status line says.
-    m_state.currentFolder = utf8(grid::withSeparator(File1->path()));
+    const std::string folder = utf8(grid::withSeparator(File1->path()));
+    try {
+        // A disc that carries its own index is played with it; the folder is stored as before.
+        disc::UserSongIndex(m_state.userDataFolder, m_programData)
+            .confirm(folder,
+                     settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey,
+                                                 folder, disc::kDiscFolderWidth));
+    } catch (const FileError& error) {
+        // The chooser stays open: another folder can be chosen, or the program ended.
+        tell(QStringLiteral("Не удалось подготовить каталог песен для этой папки:\n%1\n%2")
+                 .arg(QString::fromStdString(error.path().string()),
+                      QString::fromStdString(error.reason())));
+        return;
+    }
+    m_state.currentFolder = folder;
     m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
-    songIndex(m_state.userDataFolder)
-        .writeDiscFolder(settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey,
-                                                     m_state.currentFolder,
-                                                     disc::kDiscFolderWidth));
     m_state.discFolder = m_state.currentFolder;
     m_state.previousFolder = m_state.currentFolder;
     close();

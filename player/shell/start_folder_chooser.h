@@ -4,10 +4,12 @@
 // window; "End Program" ends the program.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include <QWidget>
 
+#include "player/sources/source_dialogs.h"
 #include "player/window/control_factory.h"
 #include "player/window/shared_state.h"
 
@@ -36,9 +38,11 @@ public:
     static const QString kDiscFound;
     static const QString kNoDisc;
 
-    // `openMainWindow` runs after OK; `endProgram` on "End Program".
-    StartFolderChooser(window::SharedState& state, std::function<void()> openMainWindow,
-                       std::function<void()> endProgram, QWidget* parent = nullptr);
+    // `programDataFolder` holds the template index; `openMainWindow` runs after OK;
+    // `endProgram` on "End Program".
+    StartFolderChooser(window::SharedState& state, std::filesystem::path programDataFolder,
+                       std::function<void()> openMainWindow, std::function<void()> endProgram,
+                       QWidget* parent = nullptr);
 
     // Reads the stored disc folder, picks the start folder, points the lists at it, centres
     // and shows the window. A missing or unreadable NewList.lst throws melodrix::FileError.
@@ -56,6 +60,9 @@ public:
     window::ButtonHandle cmdButt1;
     window::ButtonHandle cmdButt2;
 
+    // Tells why OK could not take the chosen folder; tests replace it.
+    sources::Tell tell = sources::messageBox(this);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -63,6 +70,7 @@ private:
     void showStatus(bool discFound);
 
     window::SharedState& m_state;
+    std::filesystem::path m_programData;
     std::function<void()> m_openMainWindow;
     std::function<void()> m_endProgram;
     window::LabelDrag* m_drag;

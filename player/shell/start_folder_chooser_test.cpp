@@ -52,7 +52,8 @@ struct Fixture {
         testApplication();
         state.userDataFolder = test_support::makeUserDataFolder(home);
         chooser = std::make_unique<StartFolderChooser>(
-            state, [this] { mainOpened = true; }, [this] { ended = true; });
+            state, test_support::templatesFolder(), [this] { mainOpened = true; },
+            [this] { ended = true; });
     }
 };
 
@@ -117,7 +118,7 @@ TEST(StartFolderChooser, OkStoresTheFolderWithTheSeparatorAndIsTheNextStartFolde
         if (!root) {
             window::SharedState next;
             next.userDataFolder = f.state.userDataFolder;
-            StartFolderChooser again(next, {}, {});
+            StartFolderChooser again(next, test_support::templatesFolder(), {}, {});
             again.open();
             EXPECT_EQ(next.currentFolder, expected);
             EXPECT_EQ(again.Label1->text(), StartFolderChooser::kDiscFound);
@@ -145,6 +146,31 @@ TEST(StartFolderChooser, AnUnreadableDriveLeadsBackToTheUserDataFolderDriveOnce)
     EXPECT_NE(f.chooser->Drive1->drive(), QStringLiteral("/no/such/volume"));
     EXPECT_TRUE(QString::fromStdString(f.state.userDataFolder)
                     .startsWith(grid::withSeparator(f.chooser->Dir1->path())));
+}
+
+// OK on a folder whose song index cannot be put in place (here: none in use, none beside the
+// disc, no template) says so, naming the file, and the chooser stays for another choice.
+TEST(StartFolderChooser, AnIndexThatCannotBeTakenIsToldAndTheChooserStays) {
+    Fixture f;
+    TestFolder noTemplates;
+    QStringList told;
+    StartFolderChooser chooser(f.state, noTemplates.path(), [&] { f.mainOpened = true; }, {});
+    chooser.tell = [&](const QString& text) { told << text; };
+    fs::remove(fs::path(f.state.userDataFolder) / disc::kSongIndexFileName);
+    chooser.open();
+    const fs::path folder = f.home.path() / "disc";
+    fs::create_directories(folder);
+    writeFile(folder / "rmidi.img", 100);
+    chooser.Dir1->setPath(QString::fromStdString(folder.string()));
+    QTest::mouseClick(chooser.cmdButt1.widget(), Qt::LeftButton);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(
+        QString::fromStdString((noTemplates.path() / disc::kSongIndexFileName).string())));
+    EXPECT_FALSE(f.mainOpened);
+    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_TRUE(f.state.discImagePath.empty());
+    EXPECT_TRUE(f.state.discFolder.empty());
+    EXPECT_FALSE(fs::exists(fs::path(f.state.userDataFolder) / disc::kSongIndexFileName));
 }
 
 TEST(StartFolderChooser, EndProgramEnds) {

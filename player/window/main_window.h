@@ -88,6 +88,8 @@ public:
     // Settings files that the load found larger than their layout (damaged) and wrote back at
     // their true size: the program tells the user once.
     const std::vector<std::string>& cutSettingsFiles() const { return m_cutSettingsFiles; }
+    // The program's data folder: templates, Image, Video, ImageRev.
+    const std::filesystem::path& programDataFolder() const { return m_programData; }
     // The media device and the video player; they live as long as the window.
     media::MediaDevice& MCI() { return *m_devices.MCI; }
     video::VideoPlayer& wMP() { return *m_devices.wMP; }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
@@ -192,8 +193,44 @@ void DiscPanel::fillGrid(const std::vector<GridRow>& rows) {
 }
 
 void DiscPanel::loadAllSongs() {
+    const UserSongIndex index(fs::path(m_state.userDataFolder), m_window.programDataFolder());
+    const fs::path path = index.file().path();
+    SongIndex loaded;
+    try {
+        // A copy that is missing or holds no song comes back from the disc's own index, the
+        // user's own kept one or the template; the disc folder is the image's.
+        const fs::path image(m_state.discImagePath);
+        const std::string folder =
+            image.has_parent_path() ? image.parent_path().string() + "/" : std::string();
+        const IndexTaken taken = index.retakeIfEmpty(folder);
+        if (taken != IndexTaken::Unchanged) {
+            qCInfo(logDisc) << "song index taken again, source" << static_cast<int>(taken);
+        }
+        loaded = index.file().load();
+    } catch (const FileError& error) {
+        qCWarning(logDisc) << "no song index:" << error.what();
+        fillGrid({});
+        tellIndexProblemOnce(QStringLiteral("Каталог песен недоступен:\n%1\n%2")
+                                 .arg(QString::fromStdString(error.path().string()),
+                                      QString::fromStdString(error.reason())));
+        return;
+    }
     // The rows the file holds whole: an index whose count runs past its end gives no empty rows.
-    fillGrid(allSongsRows(SongIndexFile(userFile(kSongIndexFileName)).load().songs));
+    fillGrid(allSongsRows(std::move(loaded.songs)));
+    if (loaded.damaged) {
+        tellIndexProblemOnce(
+            QStringLiteral("Каталог песен повреждён:\n%1\nПоказаны все целые записи, "
+                           "которые в нём есть.")
+                .arg(QString::fromStdString(path.string())));
+    }
+}
+
+void DiscPanel::tellIndexProblemOnce(const QString& text) {
+    if (m_indexProblemTold) return;
+    m_indexProblemTold = true;
+    qCWarning(logDisc) << "song index:" << text;
+    // The load selects the all-songs list before the window shows: the box waits for it.
+    QTimer::singleShot(0, this, [this, text] { tell(text); });
 }
 
 void DiscPanel::colourRow(int row, bool marked) {
@@ -358,7 +395,7 @@ bool DiscPanel::prepareDiscSource() {
     if (!isUsableDiscImage(m_state.discImagePath)) {
         const std::string folder = settings::readExactText(
             m_state.userDataFolder, kDiscFolderKey,
-            SongIndexFile(userFile(kSongIndexFileName)).load().discFolder, kDiscFolderWidth);
+            SongIndexFile(userFile(kSongIndexFileName)).discFolder(), kDiscFolderWidth);
         m_state.discImagePath = folder + kDiscImageFileName;
         if (!isUsableDiscImage(m_state.discImagePath)) {
             p.cmdFixSource.setValue(true);  // runs the switch again for the karaoke-file source

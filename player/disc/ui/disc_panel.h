@@ -110,6 +110,9 @@ private:
     // Colours the cells (row, 0) and (row, 1); the grid's own colours when `marked` is false.
     void colourRow(int row, bool marked);
     std::string panelTextOf(int row, const DiscImage* image) const;
+    // A problem with the song index, told once per run after the window's load and activation
+    // (the grid shows what could be read meanwhile).
+    void tellIndexProblemOnce(const QString& text);
     void searchFinish();
     bool searchPoll(QElapsedTimer& sinceShown);
     void showSearchProgress();
@@ -123,6 +126,7 @@ private:
     bool m_karaokeWords = false;  // m_lyricText is a karaoke file's words, in UTF-8
     QString m_shownText;
     std::optional<PreparedDiscSong> m_song;
+    bool m_indexProblemTold = false;
 };
 
 // How txbLyric shows a panel text (cp1251, or UTF-8 when `utf8`): a CR LF is one line break

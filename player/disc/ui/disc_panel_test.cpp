@@ -1,10 +1,13 @@
 #include "player/disc/ui/disc_panel.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +65,8 @@ void writeIndex(const fs::path& path, const std::vector<SongRecord>& songs,
     settings::writeFileAtomically(path, bytes);
 }
 
+std::string toCp1251Text(const QString& text) { return settings::utf8ToCp1251(text.toStdString()); }
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -82,12 +87,15 @@ struct Fixture {
     QStringList asked;
     bool answer = true;
 
-    explicit Fixture(const std::vector<SongRecord>* songs = nullptr) {
+    // `prepare` changes the user data folder or the disc before the window loads.
+    explicit Fixture(const std::vector<SongRecord>* songs = nullptr,
+                     const std::function<void(Fixture&)>& prepare = {}) {
         testApplication();
         state.userDataFolder = test_support::makeUserDataFolder(home);
         if (songs) writeIndex(userFile(kSongIndexFileName), *songs, withSeparator(demoDisc()));
         state.currentFolder = withSeparator(demoDisc());
         state.discImagePath = state.currentFolder + kDiscImageFileName;
+        if (prepare) prepare(*this);
         window = std::make_unique<window::MainWindow>(state, test_support::templatesFolder());
         disc = new DiscPanel(*window, state);
         switches = new sources::PlaySwitches(window->panel(), state, window.get());
@@ -512,6 +520,88 @@ TEST(DiscPanel, SourceSwitchFallsBackToTheIndexFolderThenToKaraokeFiles) {
     EXPECT_TRUE(f.p().cmdFixSource.value()) << "no disc anywhere: the karaoke-file source";
     EXPECT_FALSE(f.p().frmInfo[0]->isHidden());
     EXPECT_TRUE(f.p().frmInfo[1]->isHidden());
+}
+
+// The song index as a damaged disk or a user may leave it. A damaged one is told once, naming
+// the file, is never written, and every whole record it holds is shown and plays; a missing or
+// empty one comes back from the disc folder's own index (the demo disc carries one), else from
+// the user's own kept aside, else from the template.
+TEST(DiscPanel, ADamagedIndexIsToldOnceAndAMissingOrEmptyOneComesBack) {
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes demo = settings::readWholeFile(demoDisc() / kSongIndexFileName);
+    const auto counted = [&](std::int32_t count) {
+        Bytes bytes = demo;
+        settings::writeInt32(bytes, 0, count);
+        return bytes;
+    };
+    Bytes torn(demo.begin(), demo.end() - 10);
+    Bytes headerOnly(demo.begin(), demo.begin() + kSongRecordSize);
+    settings::writeInt32(headerOnly, 0, 1);
+    Bytes twoOwn(demo.begin(), demo.begin() + 3 * kSongRecordSize);
+    settings::writeInt32(twoOwn, 0, 3);
+    const auto demoTitle = SongIndex::parse(demo).songs.front().title;
+
+    struct Case {
+        const char* name;
+        std::optional<Bytes> index;  // nothing: deleted
+        bool bareDisc;               // the image in a folder without an index of its own
+        std::optional<Bytes> keptOwn;
+        int songs;
+        bool damaged;
+    } cases[] = {
+        {"count 0x7FFFFFFF", counted(0x7FFFFFFF), false, {}, 8, true},
+        {"negative count", counted(-3), false, {}, 8, true},
+        {"count beyond the file", counted(40), false, {}, 8, true},
+        {"torn last record", torn, false, {}, 7, true},
+        {"0 bytes", Bytes{}, false, {}, 8, false},
+        {"deleted", std::nullopt, false, {}, 8, false},
+        {"header only", headerOnly, false, {}, 8, false},
+        {"deleted, no index beside the image", std::nullopt, true, {}, 8, false},
+        {"0 bytes, the user's own kept aside", Bytes{}, true, twoOwn, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(nullptr, [&](Fixture& at) {
+            const fs::path index = at.userFile(kSongIndexFileName);
+            fs::remove(index);
+            if (c.index) settings::writeFileAtomically(index, *c.index);
+            if (c.keptOwn)
+                settings::writeFileAtomically(at.userFile(kOwnSongIndexFileName), *c.keptOwn);
+            if (c.bareDisc) {
+                const fs::path bare = at.home.path() / "bare";
+                fs::create_directories(bare);
+                fs::copy_file(demoDisc() / kDiscImageFileName, bare / kDiscImageFileName);
+                at.state.currentFolder = withSeparator(bare);
+                at.state.discImagePath = at.state.currentFolder + kDiscImageFileName;
+            }
+        });
+        const fs::path index = f.userFile(kSongIndexFileName);
+        ASSERT_EQ(f.grid().rows(), c.songs + 1);
+        EXPECT_EQ(toCp1251Text(f.title(1)), demoTitle);
+        QCoreApplication::processEvents();  // the message waits for the window's load
+        if (c.damaged) {
+            ASSERT_EQ(f.told.size(), 1);
+            EXPECT_TRUE(f.told[0].contains(QStringLiteral("повреждён")));
+            EXPECT_TRUE(f.told[0].contains(QString::fromStdString(index.string())));
+            EXPECT_EQ(settings::readWholeFile(index), *c.index);
+        } else {
+            EXPECT_TRUE(f.told.isEmpty()) << f.told.join('|').toStdString();
+            EXPECT_EQ(SongIndexFile(index).load().songs.size(), static_cast<std::size_t>(c.songs));
+        }
+        // Said once: choosing the list again reads the index again, silently.
+        f.chooseList(QString::fromUtf8(kAllSongsEntry));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.told.size(), c.damaged ? 1 : 0);
+
+        // The program goes on: a song of the index plays.
+        f.told.clear();
+        f.select(2);
+        emit f.grid().DblClick();
+        EXPECT_EQ(f.state.playState, PlayState::Play);
+        EXPECT_EQ(f.opens(), 1);
+        EXPECT_TRUE(f.told.isEmpty());
+        EXPECT_EQ(f.disc->lyricText(), f.expectedPanelText(2));
+    }
 }
 
 TEST(DiscPanel, SaveLyricWritesTheTextTwiceIntoOneFile) {
