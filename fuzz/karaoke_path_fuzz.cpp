@@ -18,7 +18,7 @@ using namespace melodrix::playback;
 // Characters are `size` pixels wide and twice as high, as a plain screen font roughly is.
 class LinearMeasure : public TextMeasure {
 public:
-    Size measure(std::string_view text, int pointSize) const override {
+    Size measure(std::u32string_view text, int pointSize) const override {
         return {static_cast<std::int32_t>(text.size()) * pointSize, 2 * pointSize};
     }
 };

@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto back = record.toBytes();
     for (std::size_t i = 0; i < kSettingsRecordSize; ++i)
         fuzz::check(back[i] == (i < bytes.size() ? bytes[i] : 0));
-    (void)SettingsFile::forRecord(record).path();  // any stored folder gives some path
 
     const SettingsFile file(fuzz::scratchFile(kParamFileName, bytes));
     for (int i = 0; i < 4; ++i) {
