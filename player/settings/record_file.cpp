@@ -46,8 +46,9 @@ std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
 void replaceFileAtomically(const fs::path& path,
                            const std::function<std::string(const fs::path& temp)>& write) {
     // A unique temporary name beside the target, so a rename replaces the file in one step and a
-    // crash leaves either the old file or the new one.
-    static std::mt19937 names(std::random_device{}());
+    // crash leaves either the old file or the new one. One generator a thread: a song file may be
+    // copied away from the window while the window saves its settings.
+    static thread_local std::mt19937 names(std::random_device{}());
     fs::path temp = path;
     temp += std::string(kTemporaryMark) + std::to_string(names() % 1000000);
     auto discard = [&] {
