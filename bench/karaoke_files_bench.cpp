@@ -65,9 +65,10 @@ ByteVector notesTrack(std::size_t bytes) {
 
 // About `syllables` Text events of cp1251 Russian or Latin words, a row break every eighth.
 ByteVector wordsTrack(std::size_t syllables, int seed) {
-    static const char* const kRussian[] = {"\xEA\xE0", "\xEB\xE8", "\xED\xEA\xE0", "\xEC\xEE",
-                                           "\xFF ", "\xEF\xE5\xF1", "\xED\xFF ", "\xF1\xE0\xE4"};
-    static const char* const kLatin[] = {"twin", "kle ", "lit", "tle ",
+    static const char* const kRussian[] = {"\xEA\xE0",  "\xEB\xE8",    "\xED\xEA\xE0",
+                                           "\xEC\xEE",  "\xFF ",       "\xEF\xE5\xF1",
+                                           "\xED\xFF ", "\xF1\xE0\xE4"};
+    static const char* const kLatin[] = {"twin",  "kle ", "lit", "tle ",
                                          "star ", "how ", "won", "der "};
     ByteVector data;
     for (std::size_t i = 0; i < syllables; ++i) {
@@ -268,8 +269,8 @@ void largeBench() {
         std::printf(
             "%-12s %5.1f MB  read %7.1f ms (%6.0f MB/s)  preview %7.1f ms (%zu bytes of text)"
             "  extraction %7.1f ms (%zu events)\n",
-            s.name, mb, readMs, mb * 1000 / std::max(readMs, 0.001), previewMs,
-            preview.text.size(), extractMs, extracted.events.count());
+            s.name, mb, readMs, mb * 1000 / std::max(readMs, 0.001), previewMs, preview.text.size(),
+            extractMs, extracted.events.count());
 
         const int index = p.File1->indexOfFile(QByteArray(s.name));
         p.File1->setListIndex(-1);
@@ -277,8 +278,8 @@ void largeBench() {
                                          [&] { return p.lbTxtLyric->text() == s.name; });
         const double clickGap = watch.longestMs();
         // Without a playback control the play prepares the song (copy, extraction) and stops.
-        const double playMs = watch.run([&] { panel.files->cmdPlayKarFile_Click(); },
-                                        [&] { return true; });
+        const double playMs =
+            watch.run([&] { panel.files->cmdPlayKarFile_Click(); }, [&] { return true; });
         const double playGap = watch.longestMs();
         std::printf(
             "%-12s click (preview shown) %8.1f ms, longest UI gap %8.1f ms;"
