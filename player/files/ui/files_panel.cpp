@@ -247,6 +247,7 @@ void FilesPanel::Dir1_Change() {
 
 void FilesPanel::File1_Click() {
     window::SettingsPanel& p = m_panel;
+    const int click = ++m_previewClicks;
     p.lbTxtLyric->clear();
     if (p.File1->listIndex() < 0) {
         return;
@@ -254,10 +255,9 @@ void FilesPanel::File1_Click() {
     p.lbTxtLyric->setText(p.File1->fileName());
     showLyricText({});
     p.txbLyric->repaint();
-    const int click = ++m_previewClicks;
     const std::string text = previewText(selectedFile(p.Dir1->path(), *p.File1), m_state.table);
-    // While a large file was read, a timer's handler may have chosen another file and shown its
-    // words.
+    // While a large file was read, a timer's handler may have chosen another file (or none)
+    // and shown what goes with it.
     if (click != m_previewClicks) {
         return;
     }

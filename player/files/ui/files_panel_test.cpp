@@ -573,16 +573,19 @@ TEST(FilesLargeFile, ItsWordsAreReadWhileTheWindowGoesOn) {
     EXPECT_GT(turns, 0);
     EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("large two\nla"));
 
-    // Another file chosen while the large one is read keeps its words on show.
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        chosen = true;
-        f.select("small.kar");
-    });
-    f.select("large.kar");
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("small.kar"));
-    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("small two\nla"));
+    // Another file, or none, chosen while the large one is read keeps what goes with it on show.
+    for (const QString& other : {QStringLiteral("small.kar"), QString()}) {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            chosen = true;
+            f.p().File1->setListIndex(f.fileNames().indexOf(other));
+        });
+        f.select("large.kar");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(f.p().lbTxtLyric->text(), other);
+        EXPECT_EQ(f.p().txbLyric->toPlainText(),
+                  other.isEmpty() ? QString() : QStringLiteral("small two\nla"));
+    }
 
     // Played: copied and its words extracted away from the window; a second play asked for
     // meanwhile starts nothing.
