@@ -33,9 +33,15 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t maxByt
     const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
     in.seekg(0);
     std::vector<std::uint8_t> bytes(std::min(size, maxBytes));
-    if (!bytes.empty() &&
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        throw FileError(path, "read failed");
+    // A megabyte a call: one call for a large file would keep the processor from every other
+    // thread of the program until it returns.
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
+        const std::size_t piece = std::min(kPiece, bytes.size() - done);
+        if (!in.read(reinterpret_cast<char*>(bytes.data() + done),
+                     static_cast<std::streamsize>(piece)))
+            throw FileError(path, "read failed");
+    }
     return bytes;
 }
 
