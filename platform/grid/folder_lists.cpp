@@ -206,6 +206,8 @@ QString FileList::fileName() const {
 
 QByteArray FileList::fileNameBytes() const { return storedName(currentItem()); }
 
+QByteArray FileList::fileNameBytes(int index) const { return storedName(item(index)); }
+
 int FileList::indexOfFile(const QByteArray& storedName) const {
     for (int i = 0; i < count(); ++i) {
         if (FileList::storedName(item(i)) == storedName) {

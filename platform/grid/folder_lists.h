@@ -73,6 +73,8 @@ public:
     QString fileName() const;
     // The selected file's name as stored on disk, the bytes to open it by; empty when none.
     QByteArray fileNameBytes() const;
+    // The same for entry `index`; empty when there is none.
+    QByteArray fileNameBytes(int index) const;
     // The entry of the file stored as `storedName`; -1 when the list does not hold it.
     int indexOfFile(const QByteArray& storedName) const;
     int listIndex() const { return currentRow(); }

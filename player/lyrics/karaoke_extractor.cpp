@@ -98,7 +98,8 @@ KaraokeLyrics extractKaraokeLyrics(Bytes file, const settings::TranslationTable&
         // The walk is the one that decides the encoding; its Text events are read once.
         const auto events = thirdTrackText(file, Reader::kLyricExtractor).events;
         lyrics.encoding = detectKaraokeEncoding(file, events);
-        const auto characters = decodeTextEvents(file, events, lyrics.encoding, table);
+        const auto characters =
+            decodeTextEvents(file, events, lyrics.encoding, table, kMaxKaraokeCharacters);
         Collector collector(file, *chunk, lyrics.timeline);
         for (std::size_t i = 0; i < events.size(); ++i) collector.text(events[i], characters[i]);
     }

@@ -30,14 +30,11 @@ struct KaraokeLyrics {
     KaraokeEncoding encoding = KaraokeEncoding::kCp1251;
 };
 
-// No song's words come near this many characters; a file holding more is damaged or no song,
-// and collecting them all would take gigabytes (each character becomes an event).
-inline constexpr std::size_t kMaxKaraokeCharacters = 1'000'000;
-
 // Reads a whole karaoke file (format 1; the third track chunk is walked). The words are read in
 // the file's encoding (karaoke_text.h); cp1251 bytes go through the karaoke column of `table`.
-// Never fails: broken input gives what was collected before the break, and collecting stops
-// after kMaxKaraokeCharacters characters.
+// Never fails: broken input gives what was collected before the break. Only the first
+// kMaxKaraokeCharacters characters of the words (within kMaxKaraokeTextBytes bytes of Text
+// events) are read.
 KaraokeLyrics extractKaraokeLyrics(Bytes file, const settings::TranslationTable& table);
 
 }  // namespace melodrix::lyrics

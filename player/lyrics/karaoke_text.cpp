@@ -20,9 +20,16 @@ Bytes eventBytes(Bytes file, const TextEvent& ev) {
 }
 
 struct EventCollector {
+    Bytes file;
     std::vector<TextEvent>& events;
+    std::uint64_t maxBytes;
+    std::uint64_t bytes = 0;
     void programChange(std::uint8_t, std::uint8_t, double) {}
-    void text(const TextEvent& ev) { events.push_back(ev); }
+    void text(const TextEvent& ev) {
+        events.push_back(ev);
+        bytes += eventBytes(file, ev).size();
+    }
+    bool full() const { return bytes > maxBytes; }
 };
 
 // The joined bytes of the events with, for every byte, its offset in the file.
@@ -58,7 +65,7 @@ std::string_view encodingName(KaraokeEncoding encoding) {
     return "cp1251";
 }
 
-TrackText thirdTrackText(Bytes file, Reader reader) {
+TrackText thirdTrackText(Bytes file, Reader reader, std::uint64_t maxTextBytes) {
     TrackText text;
     const auto header = checkMidiHeader(file, reader);
     if (!header) return text;
@@ -69,7 +76,7 @@ TrackText thirdTrackText(Bytes file, Reader reader) {
         TrackWalkRules::forReader(Reader::kLyricExtractor),
         TrackWalkRules::forReader(Reader::kPreview)};
     const TrackWalkRules& rules = kRules[static_cast<std::size_t>(reader)];
-    EventCollector collector{text.events};
+    EventCollector collector{file, text.events, maxTextBytes};
     text.length = walkTrack(file, *chunk, header->ticksPerSixteenth, rules, collector).time;
     return text;
 }
@@ -79,15 +86,18 @@ KaraokeEncoding detectKaraokeEncoding(Bytes file, std::span<const TextEvent> eve
     bool letters = false;  // some byte is 0xC0 or above
     bool longRun = false;  // three bytes of 0xC0 or above in a row
     int run = 0;
+    std::string joined;  // UTF-8 may run on from one event into the next
     for (const TextEvent& ev : events) {
-        for (const std::uint8_t b : eventBytes(file, ev)) {
+        const Bytes part = eventBytes(file, ev);
+        joined.append(part.begin(), part.end());
+        for (const std::uint8_t b : part) {
             high = high || b >= 0x80;
             run = b >= 0xC0 ? run + 1 : 0;
             letters = letters || run > 0;
             longRun = longRun || run >= 3;
         }
     }
-    if (high && settings::isValidUtf8(JoinedText(file, events).bytes)) {
+    if (high && settings::isValidUtf8(joined)) {
         return KaraokeEncoding::kUtf8;
     }
     if (letters && !longRun) return KaraokeEncoding::kCp1252;
@@ -98,13 +108,18 @@ KaraokeEncoding karaokeEncoding(Bytes file) {
     return detectKaraokeEncoding(file, thirdTrackText(file, Reader::kLyricExtractor).events);
 }
 
-std::vector<std::vector<KaraokeCharacter>> decodeTextEvents(
-    Bytes file, std::span<const TextEvent> events, KaraokeEncoding encoding,
-    const settings::TranslationTable& table) {
+std::vector<std::vector<KaraokeCharacter>> decodeTextEvents(Bytes file,
+                                                            std::span<const TextEvent> events,
+                                                            KaraokeEncoding encoding,
+                                                            const settings::TranslationTable& table,
+                                                            std::size_t maxCharacters) {
     std::vector<std::vector<KaraokeCharacter>> decoded(events.size());
+    std::size_t left = maxCharacters;
     if (encoding != KaraokeEncoding::kUtf8) {
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            const Bytes part = eventBytes(file, events[i]);
+        for (std::size_t i = 0; i < events.size() && left > 0; ++i) {
+            Bytes part = eventBytes(file, events[i]);
+            part = part.first(std::min(left, part.size()));
+            left -= part.size();
             auto& out = decoded[i];
             out.reserve(part.size());
             for (std::size_t k = 0; k < part.size(); ++k) {
@@ -123,7 +138,7 @@ std::vector<std::vector<KaraokeCharacter>> decodeTextEvents(
     std::size_t pos = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const std::size_t eventEnd = joined.eventStarts[i + 1];
-        while (pos < eventEnd) {
+        for (; pos < eventEnd && left > 0; --left) {
             const std::size_t first = pos;
             const auto ch = settings::readUtf8(joined.bytes, pos);
             if (!ch) ++pos;

@@ -146,5 +146,42 @@ TEST(KaraokeExtractorUtf8, ACharacterRunningPastTheTrackDataIsReadWhole) {
     EXPECT_EQ(rowTexts(k), "[aé]");
 }
 
+// A file of nothing but words (up to the largest song file) is walked only as far as the readers
+// can use: the walk ends with the Text event that takes it past its limit of bytes, the
+// extractor still gets its million characters and the preview its limit.
+TEST(KaraokeWords, TheWalkEndsPastItsLimitOfTextBytes) {
+    ByteVector data;
+    const ByteVector event = text(1, std::string(1000, 'w'));
+    for (int i = 0; i < 5000; ++i) data.insert(data.end(), event.begin(), event.end());
+    const auto file = karaokeFile(cat({data, endOfTrack()}));
+    EXPECT_EQ(thirdTrackText(file, Reader::kLyricExtractor).events.size(),
+              kMaxKaraokeTextBytes / 1000 + 1);
+    EXPECT_EQ(thirdTrackText(file, Reader::kPreview, 2500).events.size(), 3u);
+    EXPECT_EQ(thirdTrackText(file, Reader::kPreview, 3000).events.size(), 4u);
+
+    const auto table = TranslationTable::identity();
+    EXPECT_EQ(extractKaraokeLyrics(file, table).timeline.size(), kMaxKaraokeCharacters + 1);
+    EXPECT_EQ(previewKaraokeLyrics(file, table).text,
+              std::string((kMaxPreviewTextBytes / 1000 + 1) * 1000, 'w'));
+}
+
+TEST(KaraokeWords, DecodingStopsAfterTheCharactersAsked) {
+    const auto table = TranslationTable::identity();
+    const auto codes = [&](const ByteVector& file, KaraokeEncoding encoding, std::size_t most) {
+        const auto events = thirdTrackText(file, Reader::kLyricExtractor).events;
+        std::vector<std::u32string> out;
+        for (const auto& characters : decodeTextEvents(file, events, encoding, table, most)) {
+            out.emplace_back();
+            for (const auto& c : characters) out.back() += c.code;
+        }
+        return out;
+    };
+    EXPECT_EQ(codes(words({"abc", "de", "f"}), KaraokeEncoding::kCp1251, 4),
+              (std::vector<std::u32string>{U"abc", U"d", U""}));
+    // The UTF-8 character split over two events counts once, in the event where it starts.
+    EXPECT_EQ(codes(words({"p\xC3", "\xA9xy"}), KaraokeEncoding::kUtf8, 3),
+              (std::vector<std::u32string>{U"pé", U"x"}));
+}
+
 }  // namespace
 }  // namespace melodrix::lyrics

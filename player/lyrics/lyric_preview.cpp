@@ -30,7 +30,7 @@ std::string previewPiece(const std::vector<KaraokeCharacter>& characters, bool n
 
 LyricPreview previewKaraokeLyrics(Bytes file, const settings::TranslationTable& table) {
     LyricPreview preview;
-    const TrackText track = thirdTrackText(file, Reader::kPreview);
+    const TrackText track = thirdTrackText(file, Reader::kPreview, kMaxPreviewTextBytes);
     preview.length = track.length;
     preview.encoding = karaokeEncoding(file);
     const auto characters = decodeTextEvents(file, track.events, preview.encoding, table);

@@ -2,6 +2,7 @@
 // text with CR LF at the row breaks, for the lyric text box. Builds no table.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "player/lyrics/karaoke_text.h"
@@ -9,6 +10,10 @@
 #include "player/settings/translation_table.h"
 
 namespace melodrix::lyrics {
+
+// The preview reads the words of at most this many bytes of Text events (a dozen long songs'
+// worth): its text goes into an edit box, which takes longer the longer the text.
+inline constexpr std::uint64_t kMaxPreviewTextBytes = 64 * 1024;
 
 struct LyricPreview {
     std::string text;   // UTF-8, rows joined by CR LF; empty when nothing is found
@@ -19,7 +24,7 @@ struct LyricPreview {
 // Reads a whole karaoke file (format 1 with more than two tracks). The words are read in the
 // file's encoding, decided as for the extractor even where this walk meets other Text events;
 // cp1251 bytes go through the karaoke column of `table`. Never fails: broken input gives the
-// text collected before the break.
+// text collected before the break. The walk ends after kMaxPreviewTextBytes of Text events.
 LyricPreview previewKaraokeLyrics(Bytes file, const settings::TranslationTable& table);
 
 }  // namespace melodrix::lyrics

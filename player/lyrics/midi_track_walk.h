@@ -109,7 +109,8 @@ inline bool skip(Bytes file, std::size_t& pos, std::uint64_t count) {
 // Walks one track from `chunk.dataStart` while the position lies before the end of its declared
 // data, adding every delta time / ticksPerSixteenth to a running time that starts at 0.
 // The listener gets `programChange(status, program, time)` for every 0xCn event and
-// `text(const TextEvent&)` for every Text meta event (type 0x01) before its bytes are passed.
+// `text(const TextEvent&)` for every Text meta event (type 0x01) before its bytes are passed;
+// a listener with `bool full()` ends the walk there once it says it has enough.
 // Reading past the end of `file` or a variable-length quantity of more than four bytes ends the
 // walk; what was reported stays reported.
 template <class Listener>
@@ -177,7 +178,12 @@ TrackWalkEnd walkTrack(Bytes file, const TrackChunk& chunk, double ticksPerSixte
                     if (how == MetaSkip::kVarLength) {
                         if (!readVarLength(file, pos, value, tooLong)) return {size, time};
                         if (tooLong) return {pos, time};
-                        if (type == 0x01) listener.text(TextEvent{pos, value, time});
+                        if (type == 0x01) {
+                            listener.text(TextEvent{pos, value, time});
+                            if constexpr (requires { listener.full(); }) {
+                                if (listener.full()) return {pos, time};
+                            }
+                        }
                         count = value;
                     } else {
                         if (pos >= size) return {size, time};

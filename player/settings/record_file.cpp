@@ -33,9 +33,15 @@ std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t maxByt
     const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
     in.seekg(0);
     std::vector<std::uint8_t> bytes(std::min(size, maxBytes));
-    if (!bytes.empty() &&
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        throw FileError(path, "read failed");
+    // A megabyte a call: one call for a large file would keep the processor from every other
+    // thread of the program until it returns.
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
+        const std::size_t piece = std::min(kPiece, bytes.size() - done);
+        if (!in.read(reinterpret_cast<char*>(bytes.data() + done),
+                     static_cast<std::streamsize>(piece)))
+            throw FileError(path, "read failed");
+    }
     return bytes;
 }
 
@@ -46,8 +52,9 @@ std::vector<std::uint8_t> readWholeFile(const fs::path& path) {
 void replaceFileAtomically(const fs::path& path,
                            const std::function<std::string(const fs::path& temp)>& write) {
     // A unique temporary name beside the target, so a rename replaces the file in one step and a
-    // crash leaves either the old file or the new one.
-    static std::mt19937 names(std::random_device{}());
+    // crash leaves either the old file or the new one. One generator a thread: a song file may be
+    // copied away from the window while the window saves its settings.
+    static thread_local std::mt19937 names(std::random_device{}());
     fs::path temp = path;
     temp += std::string(kTemporaryMark) + std::to_string(names() % 1000000);
     auto discard = [&] {

@@ -4,22 +4,26 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "player/disc/disc_image.h"
+#include "player/disc/ui/disc_panel.h"
 #include "player/files/file_copy.h"
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
 #include "player/files/file_sequence.h"
 #include "player/files/play_list_folders.h"
+#include "player/files/ui/away_from_window.h"
 #include "player/files/working_copy.h"
 #include "player/lyrics/file_bytes.h"
 #include "player/lyrics/lyric_preview.h"
@@ -45,12 +49,23 @@ const QString kOverwrite = QStringLiteral("Перезаписать?");
 const QString kDeleteTitle = QString::fromUtf8(sources::kDeleteTitle);
 const QString kDelete = QString::fromUtf8(sources::kDeleteQuestion);
 
+// The text search shows how far it got this often, over the panels where the song's name goes.
+constexpr qint64 kProgressEveryMs = 100;
+
+QString searchProgress(int tested, int count) {
+    return QStringLiteral("Поиск по тексту: %1 из %2").arg(tested).arg(count);
+}
+
 fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
 
-// The selected file of `list` in `folder`, by the name it is stored under (which may not be the
+// Entry `index` of `list` in `folder`, by the name it is stored under (which may not be the
 // name shown).
+fs::path listedFile(const QString& folder, const grid::FileList& list, int index) {
+    return toPath(folder) / list.fileNameBytes(index).toStdString();
+}
+
 fs::path selectedFile(const QString& folder, const grid::FileList& list) {
-    return toPath(folder) / list.fileNameBytes().toStdString();
+    return listedFile(folder, list, list.listIndex());
 }
 
 QString nameRefusal(NameProblem problem) {
@@ -87,16 +102,64 @@ void removeQuietly(const std::string& path) {
     }
 }
 
+// Song files larger than this (songs are far smaller) are read away from the window: reading and
+// walking them may take longer than the window may stand still.
+constexpr std::uintmax_t kLargeSongFileBytes = 256 * 1024;
+
+bool isLargeFile(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return !ec && size > kLargeSongFileBytes;
+}
+
+// The words preview of `file` as built (UTF-8, CR LF at row breaks). The preview is a courtesy:
+// an unreadable file reads as empty and a strange one gives what the preview could make of it.
+std::string previewText(const fs::path& file, const settings::TranslationTable& table) {
+    const auto read = [file, table] {
+        return lyrics::previewKaraokeLyrics(lyrics::readFileOrEmpty(file), table).text;
+    };
+    return isLargeFile(file) ? awayFromWindow(read) : read();
+}
+
+// What the text search tests of a preview: the words as the lyric box gives them back (its
+// paragraph ends, whichever character made them, as LF; no-break spaces as spaces), trimmed and
+// in upper case. Got without the box, which would repaint the panel for every file.
+QString searchableText(const std::string& preview) {
+    const QString shown = disc::lyricBoxText(preview, true);
+    QString text;
+    text.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const char16_t c = shown[i].unicode();
+        switch (c) {
+            case u'\r':
+                if (i + 1 < shown.size() && shown[i + 1] == QLatin1Char('\n')) ++i;
+                text += QLatin1Char('\n');
+                break;
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+            case 0xFDD0:  // the beginning and end of a frame of a text document
+            case 0xFDD1:
+                text += QLatin1Char('\n');
+                break;
+            case QChar::Nbsp:
+                text += QLatin1Char(' ');
+                break;
+            default:
+                text += shown[i];
+        }
+    }
+    return text.trimmed().toUpper();
+}
+
 }  // namespace
 
 FilesPanel::FilesPanel(window::SettingsPanel& panel, window::SharedState& state, QObject* parent)
     : QObject(parent), m_panel(panel), m_state(state) {
     ask = sources::questionBox(&m_panel);
     tell = sources::messageBox(&m_panel);
+    // As the disc panel's box shows it (the program gives that panel's).
     showLyricText = [this](const std::string& text) {
-        QString shown = QString::fromStdString(text);
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m_panel.txbLyric->setPlainText(shown);
+        m_panel.txbLyric->setPlainText(disc::lyricBoxText(text, true));
     };
     // Names left in cp1251 by Windows archives are listed too, decoded, and opened as stored.
     m_panel.File1->setNameDecoder([](const QByteArray& stored) {
@@ -184,6 +247,7 @@ void FilesPanel::Dir1_Change() {
 
 void FilesPanel::File1_Click() {
     window::SettingsPanel& p = m_panel;
+    const int click = ++m_previewClicks;
     p.lbTxtLyric->clear();
     if (p.File1->listIndex() < 0) {
         return;
@@ -191,10 +255,13 @@ void FilesPanel::File1_Click() {
     p.lbTxtLyric->setText(p.File1->fileName());
     showLyricText({});
     p.txbLyric->repaint();
-    // The preview is a courtesy: an unreadable file reads as empty and a strange one gives
-    // what the preview could make of it.
-    const fs::path file = selectedFile(p.Dir1->path(), *p.File1);
-    showLyricText(lyrics::previewKaraokeLyrics(lyrics::readFileOrEmpty(file), m_state.table).text);
+    const std::string text = previewText(selectedFile(p.Dir1->path(), *p.File1), m_state.table);
+    // While a large file was read, a timer's handler may have chosen another file (or none)
+    // and shown what goes with it.
+    if (click != m_previewClicks) {
+        return;
+    }
+    showLyricText(text);
     m_state.previousFolder = grid::withSeparator(p.File1->path()).toStdString();
 }
 
@@ -234,14 +301,20 @@ void FilesPanel::cmdFindKar_Click() {
     p.cmdFindKar.setCaption(kAbortCaption);
 
     const bool byText = p.chkFindKar.value();
+    // The words are tested without showing them; the search ends on the file it reached, as if
+    // it had shown each one on the way.
+    int reached = -1;
+    int tested = 0;
     const auto test = [&](int i) {
         // Events let in by the poll may have changed the list under the search.
         if (i >= list->listCount()) {
             return false;
         }
         if (byText) {
-            list->setListIndex(i);
-            return p.txbLyric->toPlainText().trimmed().toUpper().contains(pattern);
+            reached = i;
+            ++tested;
+            const fs::path file = listedFile(p.Dir1->path(), *list, i);
+            return searchableText(previewText(file, m_state.table)).contains(pattern);
         }
         if (!list->item(i)->text().toUpper().contains(pattern)) {
             return false;
@@ -249,11 +322,20 @@ void FilesPanel::cmdFindKar_Click() {
         list->setListIndex(i);
         return true;
     };
-    const auto pollAborted = [this] {
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    const auto pollAborted = [&] {
+        if (byText && sinceProgress.elapsed() >= kProgressEveryMs) {
+            sinceProgress.start();
+            p.lbTxtLyric->setText(searchProgress(tested, list->listCount()));
+        }
         QCoreApplication::processEvents();
         return m_state.searchAbort;
     };
     const SearchResult result = searchFileList(list->listCount(), selected, test, pollAborted);
+    if (byText && reached >= 0 && reached < list->listCount()) {
+        list->setListIndex(reached);
+    }
     if (result.outcome == SearchOutcome::NotFound) {
         tell(kNotFound);
         if (!byText) {
@@ -277,7 +359,8 @@ void FilesPanel::showKaraokeSource() {
 
 void FilesPanel::cmdPlayKarFile_Click() {
     window::SettingsPanel& p = m_panel;
-    if (p.File1->listIndex() < 0) {
+    // A timer's handler run while a large song is prepared starts no second one.
+    if (p.File1->listIndex() < 0 || m_preparing) {
         return;
     }
     const std::string source = selectedFile(p.Dir1->path(), *p.File1).string();
@@ -292,27 +375,31 @@ void FilesPanel::cmdPlayKarFile_Click() {
     m_state.playState = PlayState::Play;
     m_state.mediaFilePath = copy;
     m_state.songName = p.File1->fileName().toStdString();
+    const bool words = hasLyricTimeline(copy);
+    // The copy and, for a MIDI file, its words; the words come from the copy, as the media device
+    // plays it.
+    const auto prepare = [source, copy, words, table = m_state.table] {
+        copyFileReplacing(fs::path(source), fs::path(copy));
+        return words ? lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)), table)
+                     : lyrics::KaraokeLyrics{};
+    };
+    lyrics::KaraokeLyrics song;
     try {
         // A MIDI file too large to be a song is refused before anything loads it.
-        if (const auto tooLarge = lyrics::songFileTooLarge(source);
-            tooLarge && hasLyricTimeline(copy)) {
+        if (const auto tooLarge = lyrics::songFileTooLarge(source); tooLarge && words) {
             throw FileError(source, *tooLarge);
         }
-        copyFileReplacing(fs::path(source), fs::path(copy));
+        m_preparing = true;
+        const auto prepared = qScopeGuard([this] { m_preparing = false; });
+        song = isLargeFile(fs::path(source)) ? awayFromWindow(prepare) : prepare();
     } catch (const FileError& error) {
         endSequence();
         tell(copyFailure(QStringLiteral("Не удалось подготовить песню к воспроизведению:"), error));
         return;
     }
-    if (hasLyricTimeline(copy)) {
-        // The words come from the copy, as the media device plays it.
-        m_lyrics =
-            lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)), m_state.table);
-        if (m_playback) {
-            m_playback->layOutRows(m_lyrics.longest);
-        }
-    } else {
-        m_lyrics = {};
+    m_lyrics = std::move(song);
+    if (words && m_playback) {
+        m_playback->layOutRows(m_lyrics.longest);
     }
     if (!m_playback) {
         m_state.playState = PlayState::Stop;

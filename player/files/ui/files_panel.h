@@ -88,6 +88,8 @@ private:
     sources::SongPlayback* m_playback = nullptr;
     int m_nameGuard = 0;
     bool m_showingFolder = false;
+    int m_previewClicks = 0;   // File1 clicks so far: a preview shows only if none came after
+    bool m_preparing = false;  // a song is being copied and read
     lyrics::KaraokeLyrics m_lyrics;
 };
 

@@ -1,5 +1,6 @@
 #include "player/files/ui/files_panel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/media/simulated_media_device.h"
 #include "player/files/play_list_folders.h"
 #include "player/files/ui/files_wiring.h"
+#include "player/lyrics/file_bytes.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/ui/playback_control.h"
@@ -42,6 +44,20 @@ ByteVector karaokeSong(const std::string& first, const std::string& second) {
     using namespace lyrics::test;
     return karaokeFile(
         cat({text(0, first + " "), text(4, second + "/"), text(4, "la"), endOfTrack(4)}));
+}
+
+// The same words behind a megabyte of notes in the second track: a file read away from the
+// window.
+ByteVector largeSong(const std::string& first, const std::string& second) {
+    using namespace lyrics::test;
+    ByteVector notes;
+    for (int i = 0; i < 128 * 1024; ++i) {
+        notes.insert(notes.end(), {0x00, 0x90, 60, 100, 0x01, 0x80, 60, 0});
+    }
+    const ByteVector words =
+        cat({text(0, first + " "), text(4, second + "/"), text(4, "la"), endOfTrack(4)});
+    return cat(
+        {header(1, 3, 4), track(endOfTrack()), track(cat({notes, endOfTrack()})), track(words)});
 }
 
 void writeBytes(const fs::path& path, const ByteVector& bytes) {
@@ -338,6 +354,101 @@ TEST(FilesSearch, ByTextReadsUtf8AndWesternWordsAndIgnoresCaseInUnicode) {
     EXPECT_TRUE(f.told.isEmpty());
 }
 
+// The search tests the words without showing them: it finds what a walk that showed each file in
+// the lyric box finds, in the same order. Words split over events, cp1251 and UTF-8, no-break
+// spaces, line ends made by any character (a pasted pattern may hold one), an ignored title.
+TEST(FilesSearch, ByTextFindsWhatShowingEachFileWouldFind) {
+    using namespace lyrics::test;
+    const auto song = [](std::initializer_list<std::string> texts) {
+        ByteVector third;
+        for (const std::string& t : texts) third = cat({third, text(1, t)});
+        return karaokeFile(cat({third, endOfTrack()}));
+    };
+    Fixture f(std::vector<std::string>{});
+    writeBytes(f.songs / "a.kar", song({"\xCA\xE0", "\xEB\xE8\xED", "\xEA\xE0/", "\xEC\xE0"}));
+    writeBytes(f.songs / "b.kar",
+               song({"\xD0\x9A\xD0\xB0", "\xD0\xBB\xD0\xB8\xD0\xBD", "\xD0\xBA\xD0\xB0"}));
+    writeBytes(f.songs / "c.kar", song({"one\xC2\xA0two ",
+                                        "stra\xC3\x9F"
+                                        "e"}));
+    writeBytes(f.songs / "d.kar", song({"x", "/\ny ", "p\rq ", "r\xE2\x80\xA9s"}));
+    writeBytes(f.songs / "e.kar", song({"@Title", "  words  "}));
+    writeBytes(f.songs / "f.mid",
+               cat({header(0, 1, 4), track(cat({text(0, "hidden"), endOfTrack()}))}));
+    f.p().File1->refresh();
+    ASSERT_EQ(f.fileNames(), (QStringList{"a.kar", "b.kar", "c.kar", "d.kar", "e.kar", "f.mid"}));
+
+    // The walk the search made before: every file shown in the box, the box's text tested.
+    const auto shownWalk = [&](const QString& pattern, int start) {
+        const QString key = pattern.trimmed().toUpper();
+        const int count = f.p().File1->listCount();
+        for (int k = 1; k <= count; ++k) {
+            f.p().File1->setListIndex((start + k) % count);
+            if (f.p().txbLyric->toPlainText().trimmed().toUpper().contains(key)) {
+                return (start + k) % count;
+            }
+        }
+        return -1;
+    };
+    const struct {
+        const char* pattern;
+        int fromFirst;  // the file found from a.kar, -1 for none
+    } cases[] = {
+        {"калинка", 1}, {"КАЛИНКА\nма", 0}, {"one two", 2}, {"STRASSE", 2},
+        {"x\ny", 3},    {"x\n\ny", -1},     {"p\nq", 3},    {"q r\ns", 3},
+        {" words ", 4}, {"title", -1},      {"hidden", -1},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        for (const int start : {0, 3}) {
+            f.told.clear();
+            f.p().File1->setListIndex(start);
+            f.search(pattern, true);
+            const int found = f.told.isEmpty() ? f.p().File1->listIndex() : -1;
+            EXPECT_EQ(f.p().File1->listIndex(), found < 0 ? start : found) << c.pattern;
+            EXPECT_EQ(found, shownWalk(pattern, start)) << c.pattern << " from " << start;
+            if (start == 0) {
+                EXPECT_EQ(found, c.fromFirst) << c.pattern;
+            }
+        }
+    }
+}
+
+// A long text search says over the panels how far it got while it runs, and ends on its file.
+TEST(FilesSearch, ALongTextSearchShowsHowFarItGot) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 60; ++i) {
+        many.push_back("song" + std::to_string(10 + i) + ".kar");
+    }
+    Fixture f(many);
+    f.select(QStringLiteral("song10.kar"));
+    // Each turn of the event loop (every fifth file) takes a while, as on a slow disk.
+    QStringList seen;
+    QTimer slow;
+    slow.setInterval(0);
+    QObject::connect(&slow, &QTimer::timeout, [&] {
+        seen << f.p().lbTxtLyric->text();
+        QTest::qSleep(30);
+    });
+    slow.start();
+    f.search(QStringLiteral("nowhere"), true);
+    slow.stop();
+    seen.removeDuplicates();
+    std::vector<int> counts;
+    for (const QString& text : seen) {
+        const QStringList words = text.split(QLatin1Char(' '));
+        if (text.startsWith(QStringLiteral("Поиск по тексту: ")) && words.size() == 6 &&
+            words[5] == QStringLiteral("60")) {
+            counts.push_back(words[3].toInt());
+        }
+    }
+    EXPECT_GE(counts.size(), 2u) << seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_EQ(f.told, QStringList{QStringLiteral("Песня не найдена")});
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("song10.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("song10 two\nla"));
+}
+
 TEST(FilesSearch, RefusedWhileBusyOrWithoutTextAndAbortedByTheButton) {
     std::vector<std::string> many;
     for (int i = 0; i < 12; ++i) {
@@ -426,6 +537,73 @@ TEST(FilesPlay, TheWorkingCopyItselfAndAVanishedFileAreNotPlayed) {
     ASSERT_EQ(f.told.size(), 1);
     EXPECT_TRUE(f.told[0].contains(QStringLiteral("alpha.kar")));
     EXPECT_FALSE(f.p().isHidden());
+}
+
+TEST(FilesPlay, AFileTooLargeToBeASongIsRefusedByNameBeforeItIsRead) {
+    Fixture f;
+    const fs::path huge = f.songs / "huge.kar";
+    writeBytes(huge, karaokeSong("huge", "x"));
+    fs::resize_file(huge, lyrics::kMaxSongFileBytes + 1);  // sparse: nothing to read
+    f.p().File1->refresh();
+    f.select("huge.kar");
+    EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("huge.kar"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QString());
+    Fixture::click(f.p().cmdPlayKarFile);
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_TRUE(f.playback->started.isEmpty());
+    ASSERT_EQ(f.told.size(), 1);
+    EXPECT_TRUE(f.told[0].contains(QStringLiteral("huge.kar"))) << f.told[0].toStdString();
+    EXPECT_TRUE(f.told[0].contains(QStringLiteral("too large to be a song")));
+    EXPECT_FALSE(fs::exists(f.state.userDataFolder + "midiFile.MID"));
+    EXPECT_FALSE(f.p().isHidden());
+}
+
+// A large song file is read while the event loop turns (the window repaints, timers run); what a
+// timer's handler does meanwhile is not undone by the read when it ends.
+TEST(FilesLargeFile, ItsWordsAreReadWhileTheWindowGoesOn) {
+    Fixture f({"small.kar"});
+    writeBytes(f.songs / "large.kar", largeSong("large", "two"));
+    f.p().File1->refresh();
+    int turns = 0;
+    QTimer loop;
+    loop.setInterval(0);
+    QObject::connect(&loop, &QTimer::timeout, [&] { ++turns; });
+    loop.start();
+    f.select("large.kar");
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("large two\nla"));
+
+    // Another file, or none, chosen while the large one is read keeps what goes with it on show.
+    for (const QString& other : {QStringLiteral("small.kar"), QString()}) {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            chosen = true;
+            f.p().File1->setListIndex(f.fileNames().indexOf(other));
+        });
+        f.select("large.kar");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(f.p().lbTxtLyric->text(), other);
+        EXPECT_EQ(f.p().txbLyric->toPlainText(),
+                  other.isEmpty() ? QString() : QStringLiteral("small two\nla"));
+    }
+
+    // Played: copied and its words extracted away from the window; a second play asked for
+    // meanwhile starts nothing.
+    f.select("large.kar");
+    turns = 0;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        asked = true;
+        f.files->cmdPlayKarFile_Click();
+    });
+    Fixture::click(f.p().cmdPlayKarFile);
+    loop.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(f.playback->started, QStringList{"large.kar"});
+    EXPECT_EQ(f.playback->laidOut, "large two");
+    EXPECT_EQ(fs::file_size(f.state.userDataFolder + "midiFile.MID"),
+              fs::file_size(f.songs / "large.kar"));
 }
 
 TEST(FilesPlay, AutoPlayRunsThroughTheFolderAndEndlessPlayWraps) {
