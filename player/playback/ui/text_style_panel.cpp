@@ -108,7 +108,6 @@ QFont TextStylePanel::sampleFont() const {
 
 void TextStylePanel::placeSamples() {
     QLabel* verse = m_panel.lbColor[0];
-    const QWidget* screen = verse->parentWidget();
     // A row's height as the label lays its lines out (one line less leading than N lines
     // would suggest, so measured on a block of them).
     const QFontMetrics metrics(sampleFont());
@@ -116,7 +115,7 @@ void TextStylePanel::placeSamples() {
     const int blockHeight =
         metrics.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignTop, block).height();
     const int rowHeight = (blockHeight + m_rowsOnScreen - 1) / m_rowsOnScreen;
-    const int bottom = (screen != nullptr ? screen->height() : 133) - 4;
+    const int bottom = m_panel.imgTxt->height() - 4;  // the miniature the samples lie on
     const int top = sampleTopPixels(verseSampleTopTwips(m_rowsOnScreen), rowHeight, bottom);
     // The descent of the last line and the slant's overhang get a little room below.
     verse->setGeometry(verse->x(), top, verse->width(), bottom - top + 3);
