@@ -82,22 +82,27 @@ TrackText thirdTrackText(Bytes file, Reader reader, std::uint64_t maxTextBytes) 
 }
 
 KaraokeEncoding detectKaraokeEncoding(Bytes file, std::span<const TextEvent> events) {
-    bool high = false;     // some byte is 0x80 or above
-    bool letters = false;  // some byte is 0xC0 or above
-    bool longRun = false;  // three bytes of 0xC0 or above in a row
-    int run = 0;
     std::string joined;  // UTF-8 may run on from one event into the next
     for (const TextEvent& ev : events) {
         const Bytes part = eventBytes(file, ev);
         joined.append(part.begin(), part.end());
-        for (const std::uint8_t b : part) {
-            high = high || b >= 0x80;
-            run = b >= 0xC0 ? run + 1 : 0;
-            letters = letters || run > 0;
-            longRun = longRun || run >= 3;
-        }
     }
-    if (high && settings::isValidUtf8(joined)) {
+    return detectTextEncoding(joined);
+}
+
+KaraokeEncoding detectTextEncoding(std::string_view bytes) {
+    bool high = false;     // some byte is 0x80 or above
+    bool letters = false;  // some byte is 0xC0 or above
+    bool longRun = false;  // three bytes of 0xC0 or above in a row
+    int run = 0;
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        high = high || b >= 0x80;
+        run = b >= 0xC0 ? run + 1 : 0;
+        letters = letters || run > 0;
+        longRun = longRun || run >= 3;
+    }
+    if (high && settings::isValidUtf8(bytes)) {
         return KaraokeEncoding::kUtf8;
     }
     if (letters && !longRun) return KaraokeEncoding::kCp1252;

@@ -48,6 +48,8 @@ TrackText thirdTrackText(Bytes file, Reader reader,
 // character; else cp1252 when some byte is 0xC0 or above and no three such bytes follow one
 // another (Russian words always have such runs); else cp1251.
 KaraokeEncoding detectKaraokeEncoding(Bytes file, std::span<const TextEvent> events);
+// The same rule for one run of bytes (a words file of its own).
+KaraokeEncoding detectTextEncoding(std::string_view bytes);
 // The same for the Text events of the lyric extractor's walk: the file's one encoding.
 KaraokeEncoding karaokeEncoding(Bytes file);
 
