@@ -35,7 +35,7 @@ const std::string& Arguments::single() const {
 CommandGroup allCommands() {
     // Adding a command group: one line here (and its source file in CMakeLists.txt).
     CommandGroup all;
-    for (const auto group : {lyricsCommands, discCommands, tickCommands}) {
+    for (const auto group : {lyricsCommands, discCommands, tickCommands, songCommands}) {
         for (auto& command : group()) all.push_back(std::move(command));
     }
     return all;

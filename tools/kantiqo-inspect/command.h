@@ -46,6 +46,7 @@ using CommandGroup = std::vector<Command>;
 CommandGroup lyricsCommands();
 CommandGroup discCommands();
 CommandGroup tickCommands();
+CommandGroup songCommands();
 
 // Every command of every group, in the order of the help text.
 CommandGroup allCommands();
