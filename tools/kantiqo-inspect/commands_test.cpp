@@ -188,3 +188,43 @@ TEST(Arguments, OptionsTakeTheNextWord) {
 
 }  // namespace
 }  // namespace melodrix::inspect
+
+namespace melodrix::inspect {
+namespace {
+
+TEST_F(Commands, SongLrcAndCdgPrintTheirShapes) {
+    const auto lrc = path("Song.LRC", std::string("[ti:T]\n[0:01]a<0:02>b\n"));
+    // The hashes are sha256sum's of the bytes.
+    EXPECT_EQ(run("song", {{path("song.ogg", std::string("sound"))}, {}}),
+              "{\"audio\":\"song.ogg\",\"audio_sha256\":"
+              "\"dd29442deca69f52c50006b831cb216edf78a7da33748f0a80ff19f2ebe57ecd\","
+              "\"graphics\":null,\"graphics_sha256\":null,\"kind\":\"lrc\",\"lyrics\":\"Song.LRC\","
+              "\"lyrics_sha256\":"
+              "\"769dd44cb77355aa356fb60e4d049ec9351a8cafd9b25ab8b53fb0e9d20632d2\"}");
+    EXPECT_EQ(run("lrc", {{lrc}, {}}),
+              "{\"encoding\":\"cp1251\",\"lines\":[{\"end\":null,\"parts\":[{\"end\":2000,"
+              "\"start\":1000,\"text\":\"a\"},{\"end\":null,\"start\":2000,\"text\":\"b\"}],"
+              "\"start\":1000}],\"offset\":0,\"tags\":{\"ti\":\"T\"}}");
+
+    std::string stream(24, '\0');
+    stream[0] = 9;
+    stream[1] = 30;
+    stream[4] = 0x3C;  // colour 0 red
+    const auto cdg = path("a.cdg", stream + std::string(5, '\0'));
+    const auto out = (m_folder.path() / "pictures").string();
+    EXPECT_EQ(run("cdg", {{cdg}, {{"packets", "0,5"}, {"out", out}}}),
+              "{\"files\":[\"" + out + "/0.ppm\",\"" + out + "/5.ppm\"],\"packets\":1}");
+    std::ifstream in(out + "/5.ppm", std::ios::binary);
+    const std::string ppm((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(ppm.size(), 15 + 288u * 192u * 3u);
+    EXPECT_EQ(ppm.substr(0, 15), "P6\n288 192\n255\n");
+    EXPECT_EQ(ppm.substr(15, 3), std::string("\xFF\0\0", 3));
+
+    EXPECT_THROW(command("song").run({{path("none.zip", std::string("PK"))}, {}}, std::cout),
+                 FileError);
+    EXPECT_THROW(command("cdg").run({{cdg}, {{"packets", "1,x"}, {"out", out}}}, std::cout),
+                 UsageError);
+}
+
+}  // namespace
+}  // namespace melodrix::inspect
