@@ -126,6 +126,7 @@ LrcSong readLrc(std::span<const std::uint8_t> bytes, std::size_t maxItems) {
         return true;
     };
 
+    std::vector<std::int64_t> times;  // one line's leading tags
     std::size_t pos = 0;
     while (pos < text.size() && !full()) {
         auto end = text.find_first_of("\r\n", pos);
@@ -135,7 +136,7 @@ LrcSong readLrc(std::span<const std::uint8_t> bytes, std::size_t maxItems) {
         if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
 
         // Leading time tags, back to back.
-        std::vector<std::int64_t> times;
+        times.clear();
         std::size_t at = 0;
         while (at < line.size() && times.size() < maxItems) {
             const auto tag = timeTag(line, at, false);
@@ -180,8 +181,8 @@ LrcSong readLrc(std::span<const std::uint8_t> bytes, std::size_t maxItems) {
         std::size_t partStart = 0;
         std::optional<std::int64_t> partTag;
         std::size_t wordsEnd = words.size();
-        for (std::size_t k = 0; k < words.size(); ++k) {
-            if (words[k] != '[' && words[k] != '<') continue;
+        for (std::size_t k = words.find_first_of("[<"); k < words.size();
+             k = words.find_first_of("[<", k + 1)) {
             const auto tag = timeTag(words, k, true);
             if (!tag) continue;
             if (items + (segments.size() - first) >= maxItems) {
