@@ -4,8 +4,8 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,11 +34,16 @@ std::vector<std::uint8_t> makeStream() {
         const unsigned roll = random() % 100;
         if (roll >= 50) {
             p[0] = 9;
-            if (roll < 85) p[1] = 6;
-            else if (roll < 97) p[1] = 38;
-            else if (roll < 98) p[1] = 30;
-            else if (roll < 99) p[1] = 24;
-            else p[1] = i % 3000 == 0 ? 1 : 20;
+            if (roll < 85)
+                p[1] = 6;
+            else if (roll < 97)
+                p[1] = 38;
+            else if (roll < 98)
+                p[1] = 30;
+            else if (roll < 99)
+                p[1] = 24;
+            else
+                p[1] = i % 3000 == 0 ? 1 : 20;
             for (int k = 4; k < 20; ++k) p[k] = static_cast<std::uint8_t>(random() & 0x3F);
             p[6] = static_cast<std::uint8_t>(random() % 18);
             p[7] = static_cast<std::uint8_t>(random() % 50);
@@ -53,11 +58,13 @@ std::string makeLrc(int lines) {
     char buf[64];
     for (int i = 0; i < lines; ++i) {
         const int ms = i * 3000;
-        std::snprintf(buf, sizeof buf, "[%02d:%02d.%02d]", ms / 60000, ms / 1000 % 60, ms / 10 % 100);
+        std::snprintf(buf, sizeof buf, "[%02d:%02d.%02d]", ms / 60000, ms / 1000 % 60,
+                      ms / 10 % 100);
         text += buf;
         for (int w = 0; w < 6; ++w) {
             const int t = ms + w * 400;
-            std::snprintf(buf, sizeof buf, "<%02d:%02d.%02d>", t / 60000, t / 1000 % 60, t / 10 % 100);
+            std::snprintf(buf, sizeof buf, "<%02d:%02d.%02d>", t / 60000, t / 1000 % 60,
+                          t / 10 % 100);
             text += buf;
             text += "word ";
         }
@@ -96,7 +103,8 @@ int main() {
         const std::clock_t cpu = std::clock();
         const auto song = readLrc({reinterpret_cast<const std::uint8_t*>(lrc.data()), lrc.size()});
         best = std::min(best, msSince(start));
-        bestCpu = std::min(bestCpu, 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
+        bestCpu =
+            std::min(bestCpu, 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC);
         parts = 0;
         for (const auto& line : song.lines) parts += line.parts.size();
     }
@@ -132,7 +140,8 @@ int main() {
     start = Clock::now();
     const auto ours = inflateRaw(packed, false, audio.size());
     const double oursMs = msSince(start);
-    std::printf("zip member of 10 MB (%zu packed): zlib %.1f ms, own decoder (Deflate64 path) %.1f ms%s\n",
-                packed.size(), zlibMs, oursMs, ours.bytes == audio && out == audio ? "" : " MISMATCH");
+    std::printf(
+        "zip member of 10 MB (%zu packed): zlib %.1f ms, own decoder (Deflate64 path) %.1f ms%s\n",
+        packed.size(), zlibMs, oursMs, ours.bytes == audio && out == audio ? "" : " MISMATCH");
     return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets: OUT/<target>/<name> for each target."""
+import io
 import pathlib
 import sys
+import zipfile
 
 # The byte builders of the benchmark corpus generator.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "bench"))
@@ -100,6 +102,28 @@ def settings_record(folder=b"/home/u/.local/share/melodrix/", font=b"DejaVu Sans
     return rec + b"".join(le(r, 2) for r in rows)
 
 
+def cdg_packet(instruction, data, command=9):
+    return bytes([command, instruction, 0, 0]) + bytes(data).ljust(16, b"\0") + b"\0" * 4
+
+
+def cdg_stream():
+    tile = [1, 2, 3, 4] + [0b101010, 0b010101] * 6
+    return b"".join([
+        cdg_packet(30, [0x3C, 0x00, 0x00, 0x0F, 0x3F, 0x3F]), cdg_packet(31, [0x2A, 0x15] * 8),
+        cdg_packet(1, [5]), cdg_packet(2, [7]), cdg_packet(6, tile), cdg_packet(38, tile),
+        cdg_packet(20, [3, 0x15, 0x2B]), cdg_packet(24, [3, 0x23, 0x1F]), cdg_packet(28, [9]),
+        cdg_packet(6, [1, 2, 31, 63] + [0x3F] * 12), cdg_packet(1, [0], command=8),
+    ]) + b"\x09\x01"
+
+
+def zip_bytes(members):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data, method in members:
+            z.writestr(zipfile.ZipInfo(name), data, compress_type=method)
+    return out.getvalue()
+
+
 def main():
     out = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "fuzz-corpus")
     cp1251 = "Привет мир".encode("cp1251")
@@ -155,6 +179,22 @@ def main():
         "karaoke_path": {f"{setup:02x}_{name}": bytes([setup]) + data
                          for setup, (name, data) in zip((0x00, 0x3B, 0x64, 0x1D),
                                                         seeds["karaoke_extractor"].items())},
+    })
+    song_zip = zip_bytes([("a/Song.mp3", b"ID3" + bytes(200), zipfile.ZIP_DEFLATED),
+                          ("a/Song.cdg", cdg_stream(), zipfile.ZIP_STORED),
+                          ("Other.CDG", b"x" * 50, zipfile.ZIP_DEFLATED)])
+    deflate64 = pathlib.Path(__file__).resolve().parent.parent / "player/songs/testdata/deflate64.zip"
+    seeds.update({
+        "cdg_stream": {"instructions": cdg_stream(), "empty_packets": bytes(24 * 40)},
+        "lrc_reader": {
+            "enhanced": "\ufeff[ar:Artist]\r\n[offset:+150]\r\n[00:01.00]<00:01.00>Hel<00:01.50>lo "
+                        "<00:02.00>world<00:03.00>\r\n[00:04][00:08.5]again [0:05:20]and\r[1:60]x\n"
+                        "[0:09]\n".encode("utf-8"),
+            "cp1251": b"[ti:" + cp1251 + b"]\n[0:01]" + cp1251 + b"\n",
+            "cp1252": b"[0:01]caf\xe9 <0:02>na\xefve\n[offset:-99]",
+        },
+        "zip_archive": {"song": song_zip, "truncated": song_zip[:len(song_zip) // 2],
+                        "deflate64": deflate64.read_bytes()},
     })
     seeds["lyric_preview"] = dict(seeds["karaoke_extractor"])
     seeds["lyric_preview"]["ff_delta"] = header(1, 3, 96) + track(EOT) + track(EOT) + \

@@ -13,9 +13,14 @@ struct Failure {
     const char* what;
 };
 
+constexpr int kFastBits = 9;
+
 struct Huffman {
     std::array<std::uint16_t, kMaxBits + 1> count{};
     std::array<std::uint16_t, 320> symbol{};
+    // The codes of up to kFastBits bits by the next kFastBits bits of the stream (low bit
+    // first): length << 9 | symbol, 0 for a longer code, read a bit at a time.
+    std::array<std::uint16_t, 1 << kFastBits> fast{};
 };
 
 class Decoder {
@@ -79,6 +84,17 @@ private:
     }
 
     int decode(const Huffman& h) {
+        while (m_bitCount < kFastBits && m_pos < m_in.size()) {
+            m_bitBuffer |= std::uint32_t{m_in[m_pos++]} << m_bitCount;
+            m_bitCount += 8;
+        }
+        const std::uint16_t entry = h.fast[m_bitBuffer & ((1u << kFastBits) - 1)];
+        const int length = entry >> 9;
+        if (entry != 0 && length <= m_bitCount) {
+            m_bitBuffer >>= length;
+            m_bitCount -= length;
+            return entry & 511;
+        }
         int code = 0;
         int first = 0;
         int index = 0;
@@ -98,6 +114,7 @@ private:
     // code is allowed (a single distance code is common); decoding a missing code fails.
     static bool build(Huffman& h, const std::uint8_t* lengths, int n) {
         h.count.fill(0);
+        h.fast.fill(0);
         for (int s = 0; s < n; ++s) ++h.count[lengths[s]];
         if (h.count[0] == n) return true;
         int left = 1;
@@ -110,6 +127,23 @@ private:
         for (int len = 1; len < kMaxBits; ++len) offsets[len + 1] = offsets[len] + h.count[len];
         for (int s = 0; s < n; ++s)
             if (lengths[s] != 0) h.symbol[offsets[lengths[s]]++] = static_cast<std::uint16_t>(s);
+        // Canonical codes, as the slow decoding walks them.
+        std::array<int, kMaxBits + 1> next{};
+        int code = 0;
+        for (int len = 1; len <= kMaxBits; ++len) {
+            code = (code + (len > 1 ? h.count[len - 1] : 0)) << 1;
+            next[len] = code;
+        }
+        for (int s = 0; s < n; ++s) {
+            const int len = lengths[s];
+            if (len == 0) continue;
+            const int c = next[len]++;
+            if (len > kFastBits) continue;
+            int reversed = 0;
+            for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1) << (len - 1 - b);
+            for (int k = reversed; k < (1 << kFastBits); k += 1 << len)
+                h.fast[k] = static_cast<std::uint16_t>(len << 9 | s);
+        }
         return true;
     }
 

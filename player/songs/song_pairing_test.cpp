@@ -103,3 +103,31 @@ TEST(SongPairing, LoadsTheBytesOfAZippedSongAndRefusesOneWithoutThePair) {
 
 }  // namespace
 }  // namespace melodrix::songs
+
+#include "player/songs/sha256.h"
+
+namespace melodrix::songs {
+namespace {
+
+TEST(Sha256, KnownDigestsAcrossTheBlockBoundaries) {
+    auto run = [](std::size_t n) {
+        std::vector<std::uint8_t> bytes(n);
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+        return sha256Hex(bytes);
+    };
+    // Digests from Python's hashlib.
+    const std::pair<std::size_t, const char*> cases[] = {
+        {0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {55, "463eb28e72f82e0a96c0a4cc53690c571281131f672aa229e0d45ae59b598b59"},
+        {56, "da2ae4d6b36748f2a318f23e7ab1dfdf45acdc9d049bd80e59de82a60895f562"},
+        {63, "29af2686fd53374a36b0846694cc342177e428d1647515f078784d69cdb9e488"},
+        {64, "fdeab9acf3710362bd2658cdc9a29e8f9c757fcf9811603a8c447cd1d9151108"},
+        {65, "4bfd2c8b6f1eec7a2afeb48b934ee4b2694182027e6d0fc075074f2fabb31781"},
+        {119, "da18797ed7c3a777f0847f429724a2d8cd5138e6ed2895c3fa1a6d39d18f7ec6"},
+        {120, "f52b23db1fbb6ded89ef42a23ce0c8922c45f25c50b568a93bf1c075420bbb7c"},
+    };
+    for (const auto& [n, digest] : cases) EXPECT_EQ(run(n), digest) << n;
+}
+
+}  // namespace
+}  // namespace melodrix::songs
