@@ -86,10 +86,6 @@ int cdg(const Arguments& args, std::ostream& out) {
     return 0;
 }
 
-JsonValue endOrNull(const std::optional<std::int64_t>& end) {
-    return end ? JsonValue(*end) : JsonValue();
-}
-
 int lrc(const Arguments& args, std::ostream& out) {
     const auto& path = args.single();
     const auto song = songs::readLrc(readInput(path));
@@ -98,22 +94,30 @@ int lrc(const Arguments& args, std::ostream& out) {
                   << songs::kMaxLrcItems << " lines, parts and tags)\n";
     JsonObject tags;
     for (const auto& [key, value] : song.tags) tags.emplace_back(key, value);
-    // Written as it goes: a damaged file may hold millions of parts.
+    // Written as it goes, without a tree: a damaged file may hold millions of parts.
     const JsonWriter lines{
         std::make_shared<const std::function<void(std::ostream&)>>([&song](std::ostream& o) {
+            std::string text;
+            auto time = [&text](const std::optional<std::int64_t>& t) {
+                text += t ? std::to_string(*t) : "null";
+            };
             o << "[";
-            bool firstLine = true;
-            for (const auto& line : song.lines) {
-                if (!firstLine) o << ",";
-                firstLine = false;
-                JsonArray parts;
-                for (const auto& part : line.parts)
-                    parts.emplace_back(JsonObject{
-                        {"start", part.start}, {"end", endOrNull(part.end)}, {"text", part.text}});
-                JsonValue(JsonObject{{"start", line.start},
-                                     {"end", endOrNull(line.end())},
-                                     {"parts", std::move(parts)}})
-                    .write(o);
+            for (std::size_t n = 0; n < song.lines.size(); ++n) {
+                const auto& line = song.lines[n];
+                text.clear();
+                text += n == 0 ? "{\"end\":" : ",{\"end\":";
+                time(line.end());
+                text += ",\"parts\":[";
+                for (std::size_t k = 0; k < line.parts.size(); ++k) {
+                    const auto& part = line.parts[k];
+                    text += k == 0 ? "{\"end\":" : ",{\"end\":";
+                    time(part.end);
+                    text += ",\"start\":" + std::to_string(part.start) + ",\"text\":";
+                    appendJsonString(text, part.text);
+                    text += "}";
+                }
+                text += "],\"start\":" + std::to_string(line.start) + "}";
+                o << text;
             }
             o << "]";
         })};
