@@ -96,14 +96,16 @@ std::optional<SidePairing> pairBeside(std::string_view name, std::span<const std
     if (isMidiName(name)) return SidePairing{SongKind::kMidi, {}, {}};
     if (!isAudioName(name)) return std::nullopt;
     const auto base = baseName(name);
-    std::vector<std::string_view> sorted(folder.begin(), folder.end());
-    std::sort(sorted.begin(), sorted.end());
+    // The first match in sorted order, found without sorting the folder.
     auto companion = [&](std::string_view ext) -> std::optional<std::string> {
-        for (const auto other : sorted) {
-            if (sameIgnoringCase(extension(other), ext) && sameIgnoringCase(baseName(other), base))
-                return std::string(fileName(other));
+        std::optional<std::string_view> best;
+        for (const std::string& other : folder) {
+            if (sameIgnoringCase(extension(other), ext) &&
+                sameIgnoringCase(baseName(other), base) && (!best || other < *best))
+                best = other;
         }
-        return std::nullopt;
+        if (!best) return std::nullopt;
+        return std::string(fileName(*best));
     };
     if (auto cdg = companion(".cdg")) return SidePairing{SongKind::kMp3g, std::move(*cdg), {}};
     if (auto lrc = companion(".lrc")) return SidePairing{SongKind::kLrc, {}, std::move(*lrc)};
