@@ -198,24 +198,12 @@ void StartFolderChooser::cmdButt1_Click() {
     const std::string folder = utf8(grid::withSeparator(File1->path()));
     const disc::UserSongIndex index(m_state.userDataFolder, m_programData);
     // A write that fails where the old file still serves (a full disk, say) is told once and the
-    // start goes on with the old file.
+    // start goes on with the old file. The index first: should it fail, the side file keeping
+    // the folder's exact name is left as well, so the two still agree.
     std::optional<FileError> notWritten;
-    std::string field;
-    try {
-        field = settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey, folder,
-                                            disc::kDiscFolderWidth);
-    } catch (const FileError& error) {
-        // The stored folder stays the one the old side file reads back.
-        notWritten = error;
-        try {
-            field = songIndex(m_state.userDataFolder).discFolder();
-        } catch (const FileError&) {
-            field = settings::fieldForm(folder, disc::kDiscFolderWidth);
-        }
-    }
     try {
         // A disc that carries its own index is played with it; the folder is stored as before.
-        index.confirm(folder, field);
+        index.confirm(folder, settings::fieldForm(folder, disc::kDiscFolderWidth));
     } catch (const FileError& error) {
         if (!index.inUseServes(folder)) {
             // The chooser stays open: another folder can be chosen, or the program ended.
@@ -223,7 +211,17 @@ void StartFolderChooser::cmdButt1_Click() {
                      .arg(pathText(error.path()), QString::fromStdString(error.reason())));
             return;
         }
-        if (!notWritten) notWritten = error;
+        notWritten = error;
+    }
+    if (!notWritten) {
+        try {
+            settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey, folder,
+                                        disc::kDiscFolderWidth);
+        } catch (const FileError& error) {
+            // The index names the folder by its field form; the next start falls back to the
+            // user data folder should that form not find it.
+            notWritten = error;
+        }
     }
     if (notWritten) {
         tell(QStringLiteral("Не удалось записать файл:\n%1\n%2\nПрограмма продолжит работу с "
