@@ -135,6 +135,11 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
     EXPECT_EQ(readWholeFile(file.path()), before);
     EXPECT_TRUE(removeStaleTemporaries(dir.path(), {}).empty());  // the failed write cleaned up
+    // The same settings again (a row click on the row already remembered): nothing is written,
+    // so a full disk has nothing to fail.
+    const auto same =
+        faults::writeWithFileSizeLimit(100, [&] { file.saveUnconditionally(old, 3, 5); });
+    EXPECT_FALSE(same.threwFileError) << same.reason;
 }
 
 // A file larger than its layout (damaged) is never read or written beyond that size.
