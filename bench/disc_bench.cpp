@@ -1,6 +1,7 @@
 // Measures the disc library's data side: reading a full 32,767-record song index with all grid
-// rows, extracting one song of a realistic disc (2,330 songs, about 70 MB) and building the
-// lyric panel text of every song of that disc. Prints figures; asserts nothing.
+// rows, extracting one song of a realistic disc (2,330 songs, about 70 MB), building the lyric
+// panel text of every song of that disc, confirming a disc folder whose own index is 200 MB, and
+// telling the disc a play list was made for. Prints figures; asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,10 +10,13 @@
 #include <functional>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/realistic_disc.h"
 #include "player/disc/disc_image.h"
 #include "player/disc/disc_song_start.h"
 #include "player/disc/lyric_text.h"
+#include "player/disc/play_list_disc.h"
 #include "player/disc/song_extraction.h"
 #include "player/disc/song_grid_row.h"
 #include "player/disc/song_index.h"
@@ -78,7 +82,8 @@ void fullIndex(const TestFolder& dir) {
     std::printf("  (%zu grid rows)\n", rows);
 }
 
-void realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
+// Returns the disc's index.
+std::vector<std::uint8_t> realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
     const auto built = bench::buildRealisticDisc(demoFolder, 2330, dir.path().string() + "/");
     settings::writeFileAtomically(dir.path() / disc::kDiscImageFileName, built.image);
     const auto index = disc::SongIndex::parse(built.index);
@@ -108,6 +113,62 @@ void realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
             chars += disc::lyricPanelText(image, song, table).size();
         }
     });
+    return built.index;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The start-folder chooser's OK on a disc folder whose own NewList.lst is 200 MB (a padded file
+// with count 0, and one with the disc's valid count): the user's copy is left as it is, so the
+// time is what the folder's index costs to look at; and the main window's load of a copy in use
+// that is 200 MB itself.
+void hugeDiscIndex(const TestFolder& dir, const std::vector<std::uint8_t>& realIndex) {
+    const fs::path discFolder = dir.path();  // the realistic disc's image
+    const fs::path user = dir.path() / "huge-user";
+    const fs::path templates = dir.path() / "huge-templates";
+    fs::create_directories(user);
+    fs::create_directories(templates);
+    settings::writeFileAtomically(templates / disc::kSongIndexFileName, realIndex);
+    settings::writeFileAtomically(user / disc::kSongIndexFileName, realIndex);
+    const disc::UserSongIndex index(user, templates);
+    const fs::path huge = discFolder / disc::kSongIndexFileName;
+    for (const std::int32_t count : {0, settings::readInt32(realIndex, 0)}) {
+        auto bytes = realIndex;
+        settings::writeInt32(bytes, 0, count);
+        settings::writeFileAtomically(huge, bytes);
+        std::vector<std::uint8_t> padding(1 << 20, 0x20);
+        {
+            std::FILE* out = std::fopen(huge.c_str(), "ab");
+            while (fs::file_size(huge) < (200u << 20)) {
+                std::fwrite(padding.data(), 1, padding.size(), out);
+                std::fflush(out);
+            }
+            std::fclose(out);
+        }
+        const long before = peakKilobytes();
+        char what[96];
+        std::snprintf(what, sizeof what, "OK on a folder with a 200 MB index, count %d", count);
+        measure(what, 10, [&] {
+            index.confirm(discFolder, discFolder.string() + "/");
+            (void)index.refusedDiscIndex(discFolder);
+        });
+        std::printf("  copy in use %ju bytes; peak memory grew by %ld kB\n",
+                    static_cast<std::uintmax_t>(fs::file_size(index.file().path())),
+                    peakKilobytes() - before);
+    }
+    // A copy in use of 200 MB (left by an earlier version that copied the disc's whole).
+    fs::copy_file(huge, index.file().path(), fs::copy_options::overwrite_existing);
+    const long before = peakKilobytes();
+    measure("load a 200 MB copy in use (read as far as an index reaches)", 10,
+            [&] { disc::SongIndexFile(index.file().path()).load(); });
+    std::printf("  peak memory grew by %ld kB\n", peakKilobytes() - before);
+    settings::writeFileAtomically(huge, realIndex);
+    measure("tell the disc of a play list (image size + sampled checksum)", 20,
+            [&] { disc::fingerprintOf(discFolder / disc::kDiscImageFileName); });
 }
 
 }  // namespace
@@ -115,6 +176,7 @@ void realisticDisc(const TestFolder& dir, const fs::path& demoFolder) {
 int main() {
     TestFolder dir;
     fullIndex(dir);
-    realisticDisc(dir, fs::path(MELODRIX_DEMO_SOURCES));
+    const auto realIndex = realisticDisc(dir, fs::path(MELODRIX_DEMO_SOURCES));
+    hugeDiscIndex(dir, realIndex);
     return 0;
 }

@@ -136,16 +136,28 @@ PlayListCount PlayListFile::repairCount() const {
     return c;
 }
 
-std::vector<std::string> PlayListFile::loadNames() const {
+bool isListNameText(std::string_view name) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || b == 0x98;
+    });
+}
+
+ListNames PlayListFile::readNames() const {
     const auto bytes = readIfPresent(m_path);
-    std::vector<std::string> names;
+    ListNames result;
     const auto last = lastWholeSlot(bytes, entryCount(bytes));
     for (std::int64_t k = 2; k <= last; ++k) {
         auto name = trim(readRawText(record(bytes, k), kNameOffset, kListNameWidth));
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(std::move(name));
+        if (name.empty()) continue;
+        if (!isListNameText(name)) {
+            result.damaged = true;
+            continue;
+        }
+        if (std::find(result.names.begin(), result.names.end(), name) == result.names.end())
+            result.names.push_back(std::move(name));
     }
-    return names;
+    return result;
 }
 
 std::vector<PlayListEntry> PlayListFile::loadList(std::string_view name) const {

@@ -35,6 +35,17 @@ struct PlayListCount {
     static PlayListCount of(std::span<const std::uint8_t> fileBytes);
 };
 
+// Whether a list name as stored is text: no control character and no byte cp1251 leaves
+// without a letter (0x98). A name that is not was never written by the program: the file is
+// damaged there.
+bool isListNameText(std::string_view name);
+
+// The list names of the file: the ones that are text, and whether some were not.
+struct ListNames {
+    std::vector<std::string> names;
+    bool damaged = false;
+};
+
 struct PlayListEntry {
     std::int64_t slot = 0;  // 1-based record number in the file
     SongRecord song;
@@ -76,9 +87,11 @@ public:
     // caller says so when `repaired`. Throws FileError when the repair cannot be written.
     PlayListCount repairCount() const;
 
-    // The trimmed, non-blank list names in order of first appearance (exact comparison).
-    // A missing file has none. Throws FileError when the file cannot be read.
-    std::vector<std::string> loadNames() const;
+    // The trimmed, non-blank list names in order of first appearance (exact comparison); names
+    // that are not text are left out and mark the file damaged. The file is not changed. A
+    // missing file has none. Throws FileError when the file cannot be read.
+    ListNames readNames() const;
+    std::vector<std::string> loadNames() const { return readNames().names; }
 
     // The entries of list `name` (trimmed, compared exactly) in slot order. Every entry read
     // gets entry flag 0 in the file; the file is rewritten only when some flag was not 0.

@@ -201,6 +201,54 @@ TEST_F(PlayListFileTest, RepairCountWritesTheRepairOnce) {
     EXPECT_EQ(file.loadNames(), (std::vector<std::string>{"A", "B"}));
 }
 
+// Names that are not text (control characters, the byte cp1251 has no letter for) were never
+// written by the program: they are left out and mark the file damaged; the file stays as it is
+// and adds still go in.
+TEST_F(PlayListFileTest, NamesThatAreNotTextMarkTheFileDamagedAndAddsStillWork) {
+    struct Case {
+        std::string name;
+        bool text;
+    } cases[] = {
+        {"Party", true},
+        {"\xC2\xE5\xF7\xE5\xF0 \xB9"
+         "1",
+         true},  // "Вечер №1"
+        {"Tab\there", false},
+        {std::string("Nul\0in", 6), false},
+        {"\x01\x02\x03", false},
+        {"Del\x7F", false},
+        {"Hole\x98", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isListNameText(c.name), c.text) << c.name;
+
+    file.append(song(1), "Party", "s1");
+    auto b = bytes();
+    for (const Case& c : cases) {
+        if (c.text) continue;
+        std::vector<std::uint8_t> rec(kPlayListRecordSize, 0x41);
+        settings::writeText(rec, 256, kListNameWidth, c.name);
+        settings::writeInt16(rec, 292, 0);  // a list's load would write a flag back as 0
+        b.insert(b.end(), rec.begin(), rec.end());
+    }
+    settings::writeInt32(b, 0, static_cast<std::int32_t>(b.size() / kPlayListRecordSize - 1));
+    settings::writeFileAtomically(file.path(), b);
+
+    const auto names = file.readNames();
+    EXPECT_TRUE(names.damaged);
+    EXPECT_EQ(names.names, (std::vector<std::string>{"Party"}));
+    EXPECT_EQ(bytes(), b);  // kept as it is
+    file.append(song(2), "New", "s2");
+    EXPECT_EQ(file.loadNames(), (std::vector<std::string>{"Party", "New"}));
+    EXPECT_EQ(file.loadList("New").size(), 1u);
+    EXPECT_TRUE(std::equal(b.begin() + kPlayListRecordSize, b.end(),
+                           bytes().begin() + kPlayListRecordSize));
+
+    file.remove("s2");
+    settings::writeFileAtomically(file.path(), std::vector<std::uint8_t>(kPlayListRecordSize));
+    file.append(song(1), cases[1].name, "s3");
+    EXPECT_FALSE(file.readNames().damaged);
+}
+
 TEST_F(PlayListFileTest, FindByStampComparesTheFull26CharacterField) {
     file.append(song(1), "A", "01.01.2026 5");
     file.append(song(2), "A", "01.01.2026 55");

@@ -18,6 +18,13 @@ inline constexpr const char* kSongIndexFileName = "NewList.lst";
 inline constexpr std::size_t kDiscFolderWidth = 252;
 // The disc folder's key among the texts kept exactly beside the record files.
 inline constexpr char kDiscFolderKey[] = "discFolder";
+// The most records an index can count (its header included): the count is read in 16 bits.
+inline constexpr std::size_t kMaxIndexRecords = 32767;
+// No index file larger than that, and its header, is read or copied beyond this size.
+inline constexpr std::uintmax_t kMaxIndexFileBytes = (kMaxIndexRecords + 1) * kSongRecordSize;
+
+// Whether every part of `song` that is read lies inside an image of `imageSize` bytes.
+bool songFitsImage(const SongRecord& song, std::uint64_t imageSize);
 
 struct SongIndex {
     // N, the records of the file including the header: the low 16 bits of the stored count,
@@ -28,6 +35,8 @@ struct SongIndex {
     // The file has no whole header, or its count cannot be right (below 1, or beyond the records
     // the file holds): `songs` then holds every whole record of the file. The caller says so.
     bool damaged = false;
+    // The file is larger than any index can be: only its first kMaxIndexFileBytes were read.
+    bool oversized = false;
 
     // Reads the whole file's bytes.
     static SongIndex parse(std::span<const std::uint8_t> bytes);
@@ -38,8 +47,13 @@ public:
     explicit SongIndexFile(std::filesystem::path path) : m_path(std::move(path)) {}
     const std::filesystem::path& path() const { return m_path; }
 
-    // Throws FileError when the file is missing or cannot be read.
+    // Reads no more than kMaxIndexFileBytes. Throws FileError when the file is missing or
+    // cannot be read.
     SongIndex load() const;
+
+    // The bytes worth copying: the header and the records its count holds, or, for a count that
+    // cannot be right, the whole records of the file up to kMaxIndexFileBytes. Throws FileError.
+    std::vector<std::uint8_t> usableBytes() const;
 
     // The song of grid row `row` of the all-songs view (record row + 1); nothing when the
     // row lies outside the count (as parse takes it) or the file. Throws FileError when the file
@@ -51,7 +65,8 @@ public:
     std::string discFolder() const;
 
     // Writes the disc folder into record 1, keeping the stored count (a file without a header
-    // gets the count 1). Cut to 252 bytes; the file is replaced in one step. Throws FileError.
+    // gets the count 1). Cut to 252 bytes; the file is replaced in one step, and not written at
+    // all when record 1 holds that folder already. Throws FileError.
     void writeDiscFolder(std::string_view folder) const;
 
     // At least one whole song record, as load() reads them; false for a missing file. Reads the
@@ -74,9 +89,21 @@ enum class IndexTaken {
     Template,    // the template of the program's data folder
 };
 
+// Why a disc folder's own index is not taken.
+struct RefusedIndex {
+    enum class Reason {
+        TooLarge,      // more than kMaxIndexFileBytes
+        BadCount,      // its count cannot be right
+        OutsideImage,  // a record places a part outside the folder's disc image
+    };
+    std::filesystem::path path;
+    Reason reason;
+};
+
 // The user's copy of the song index (NewList.lst of the user data folder), which the song grid
 // reads. A disc folder that carries an index of its own (NewList.lst in any letter case, with
-// at least one song) is played with that index; the user's own index is kept aside meanwhile
+// at least one song, a count that can be right and every record inside the folder's disc image)
+// is played with that index; the user's own index is kept aside meanwhile
 // and comes back for a folder without one, so nothing the user had is lost. Every write
 // replaces one file in one step; a FileError leaves the files as they were.
 class UserSongIndex {
@@ -90,7 +117,15 @@ public:
     // The user confirmed `discFolder`: its own index becomes the copy in use, or, for a folder
     // without one, the user's own index (the kept one, else the copy in use; a copy holding no
     // song is taken from the template). `folderField` (cp1251) is stored as the disc folder.
+    // Only what changes is written. Throws FileError.
     IndexTaken confirm(const std::filesystem::path& discFolder, std::string_view folderField) const;
+
+    // The copy in use holds the songs `discFolder` is played with (what confirm would put there):
+    // a confirm that failed to write left nothing the start cannot go on with.
+    bool inUseServes(const std::filesystem::path& discFolder) const;
+
+    // The disc folder's own index, when it has one that is not taken (damaged or too large).
+    std::optional<RefusedIndex> refusedDiscIndex(const std::filesystem::path& discFolder) const;
 
     // A copy in use that is missing or holds no song is taken again: from `discFolder`'s own
     // index, else the kept own one, else the template. Its stored disc folder stays (a missing

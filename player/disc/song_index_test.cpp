@@ -1,6 +1,7 @@
 #include "player/disc/song_index.h"
 
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,20 @@ SongRecord song(int n, std::string title, std::string words = "", std::string mu
     s.codeLength = 0;
     s.lyricLength = 77;
     return s;
+}
+
+// A song whose parts lie inside a disc image of kImageSize bytes.
+constexpr std::uint64_t kImageSize = 4000;
+SongRecord discSong(int n, std::string title) {
+    SongRecord s = song(n, std::move(title));
+    s.midiLength = 100;
+    s.codeLength = 0;
+    s.lyricLength = 77;
+    return s;
+}
+
+void writeImage(const std::filesystem::path& folder, std::uint64_t size = kImageSize) {
+    writeFileAtomically(folder / "rmidi.img", std::vector<std::uint8_t>(size, 0x55));
 }
 
 std::vector<std::uint8_t> indexBytes(std::int32_t count, std::string_view folder,
@@ -140,10 +155,12 @@ struct IndexFolders {
         writeFileAtomically(user / kSongIndexFileName,
                             indexBytes(3, "/own/", {song(1, "Own1"), song(2, "Own2")}));
         writeFileAtomically(templates / kSongIndexFileName, indexBytes(2, "/t/", {song(1, "T")}));
-        writeFileAtomically(discA / kSongIndexFileName,
-                            indexBytes(4, "/a/", {song(1, "A1"), song(2, "A2"), song(3, "A3")}));
-        writeFileAtomically(discB / "NEWLIST.LST", indexBytes(2, "/b/", {song(1, "B1")}));
+        writeFileAtomically(
+            discA / kSongIndexFileName,
+            indexBytes(4, "/a/", {discSong(1, "A1"), discSong(2, "A2"), discSong(3, "A3")}));
+        writeFileAtomically(discB / "NEWLIST.LST", indexBytes(2, "/b/", {discSong(1, "B1")}));
         writeFileAtomically(hollow / kSongIndexFileName, indexBytes(1, "/h/", {}));
+        for (const auto& f : {discA, discB, hollow}) writeImage(f);
     }
     UserSongIndex index() const { return UserSongIndex(user, templates); }
     std::vector<std::string> titles() const {
@@ -253,6 +270,122 @@ TEST(UserSongIndex, AMissingOrEmptyCopyIsTakenAgainAndADamagedOneIsLeftAlone) {
     EXPECT_THROW(f.index().retakeIfEmpty(f.bare.string() + "/"), FileError);
     EXPECT_THROW(f.index().confirm(f.bare, "/bare/"), FileError);
     EXPECT_FALSE(std::filesystem::exists(f.user / kSongIndexFileName));
+}
+
+// A disc folder's own index is taken only when it can be right: a damaged or oversized one
+// leaves the user's index in use, untouched, and is named as the one refused. One that holds
+// more than its count is copied as far as the count goes.
+TEST(UserSongIndex, ADiscFolderIndexIsTakenOnlyWhenItsCountAndRecordsCanBeRight) {
+    using Bytes = std::vector<std::uint8_t>;
+    using Reason = RefusedIndex::Reason;
+    SongRecord outside = discSong(2, "Out");
+    outside.lyricStart = static_cast<std::int32_t>(kImageSize) - 10;
+    SongRecord negative = discSong(2, "Neg");
+    negative.midiLength = -1;
+    SongRecord codeOutside = discSong(2, "Code");
+    codeOutside.codeStart = 0;
+    codeOutside.codeLength = 5;
+    Bytes random(kSongRecordSize * 40);
+    std::mt19937 noise(7);
+    for (auto& b : random) b = static_cast<std::uint8_t>(noise());
+    settings::writeInt32(random, 0, 0x12345678);  // a count of 0x5678: past the file's end
+    Bytes padded = indexBytes(3, "/p/", {discSong(1, "P1"), discSong(2, "P2")});
+    padded.resize(padded.size() + 500 * kSongRecordSize, 0);
+    Bytes randomRecords = indexBytes(40, "/r/", {});
+    randomRecords.insert(randomRecords.end(), random.begin() + kSongRecordSize, random.end() - 1);
+    randomRecords.resize(40 * kSongRecordSize, 0);
+    struct Case {
+        const char* name;
+        Bytes disc;
+        std::uintmax_t sparseSize;  // 0: the bytes as they are
+        std::optional<Reason> refused;
+        Titles inUse;
+    } cases[] = {
+        {"zero-filled", Bytes(kSongRecordSize * 20, 0), 0, Reason::BadCount, {"Own1", "Own2"}},
+        {"random", random, 0, Reason::BadCount, {"Own1", "Own2"}},
+        {"random records", randomRecords, 0, Reason::OutsideImage, {"Own1", "Own2"}},
+        {"count past the end",
+         indexBytes(9, "/d/", {discSong(1, "D1")}),
+         0,
+         Reason::BadCount,
+         {"Own1", "Own2"}},
+        {"lyric past the image",
+         indexBytes(3, "/d/", {discSong(1, "D1"), outside}),
+         0,
+         Reason::OutsideImage,
+         {"Own1", "Own2"}},
+        {"negative length",
+         indexBytes(3, "/d/", {discSong(1, "D1"), negative}),
+         0,
+         Reason::OutsideImage,
+         {"Own1", "Own2"}},
+        {"code before the image",
+         indexBytes(3, "/d/", {discSong(1, "D1"), codeOutside}),
+         0,
+         Reason::OutsideImage,
+         {"Own1", "Own2"}},
+        {"200 MB, count 0",
+         indexBytes(0, "/d/", {discSong(1, "D1")}),
+         200u << 20,
+         Reason::TooLarge,
+         {"Own1", "Own2"}},
+        {"200 MB, valid count",
+         indexBytes(2, "/d/", {discSong(1, "D1")}),
+         200u << 20,
+         Reason::TooLarge,
+         {"Own1", "Own2"}},
+        {"padded, valid count", padded, 0, std::nullopt, {"P1", "P2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexFolders f;
+        const auto discIndex = f.discA / kSongIndexFileName;
+        writeFileAtomically(discIndex, c.disc);
+        if (c.sparseSize) std::filesystem::resize_file(discIndex, c.sparseSize);
+        const auto before = readWholeFile(f.user / kSongIndexFileName);
+        const std::string field = f.discA.string() + "/";
+        const auto taken = f.index().confirm(f.discA, field);
+        EXPECT_EQ(f.titles(), c.inUse);
+        const auto refused = f.index().refusedDiscIndex(f.discA);
+        EXPECT_EQ(refused.has_value(), c.refused.has_value());
+        if (refused && c.refused) {
+            EXPECT_EQ(refused->reason, *c.refused);
+            EXPECT_EQ(refused->path, discIndex);
+        }
+        EXPECT_EQ(f.index().file().discFolder(), field);
+        const auto inUse = readWholeFile(f.user / kSongIndexFileName);
+        if (c.refused) {
+            EXPECT_EQ(taken, IndexTaken::Unchanged);
+            // Only the stored folder changed.
+            EXPECT_TRUE(
+                std::equal(before.begin() + 256, before.end(), inUse.begin() + 256, inUse.end()));
+            EXPECT_FALSE(std::filesystem::exists(f.index().keptPath()));
+        } else {
+            EXPECT_EQ(taken, IndexTaken::DiscFolder);
+            EXPECT_EQ(inUse.size(), 3 * kSongRecordSize);  // the count's records, no padding
+        }
+        EXPECT_TRUE(f.index().inUseServes(f.discA));
+        EXPECT_FALSE(f.index().inUseServes(f.discB));
+    }
+}
+
+// A copy in use larger than any index (a file put there by hand, or copied whole by an earlier
+// version) is read no further than an index can reach, and said to be oversized.
+TEST(SongIndexFile, AnOversizedIndexIsReadOnlyAsFarAsAnIndexReaches) {
+    TestFolder dir;
+    const auto path = dir.path() / kSongIndexFileName;
+    for (const std::int32_t count : {0, 3}) {
+        SCOPED_TRACE(count);
+        writeFileAtomically(path, indexBytes(count, "/d/", {song(1, "A"), song(2, "B")}));
+        std::filesystem::resize_file(path, 200u << 20);
+        const SongIndexFile file(path);
+        const auto index = file.load();
+        EXPECT_TRUE(index.oversized);
+        EXPECT_EQ(index.songs.size(), count == 3 ? 2u : kMaxIndexRecords);
+        EXPECT_EQ(file.usableBytes().size(), count == 3 ? 3 * kSongRecordSize : kMaxIndexFileBytes);
+    }
+    writeFileAtomically(path, indexBytes(3, "/d/", {song(1, "A"), song(2, "B")}));
+    EXPECT_FALSE(SongIndexFile(path).load().oversized);
 }
 
 TEST(SongGridRow, AllSongsAndPlayListColumns) {

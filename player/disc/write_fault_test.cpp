@@ -9,6 +9,7 @@
 #include "player/disc/lyric_text.h"
 #include "player/disc/play_list_file.h"
 #include "player/disc/song_index.h"
+#include "player/settings/exact_text.h"
 #include "player/settings/record_file.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/write_fault.h"
@@ -40,6 +41,7 @@ std::vector<std::uint8_t> indexOf(const char* title, int songs) {
     for (int i = 1; i <= songs; ++i) {
         SongRecord song;
         song.title = title + std::to_string(i);
+        song.midiStart = song.lyricStart = 1;  // inside the disc image
         const auto record = song.toBytes();
         std::copy(record.begin(), record.end(), bytes.begin() + i * kSongRecordSize);
     }
@@ -102,6 +104,7 @@ const Writer kWriters[] = {
          fs::create_directories(folder / "bare");
          settings::writeFileAtomically(folder / kSongIndexFileName, indexOf("Own", 3));
          settings::writeFileAtomically(folder / "disc" / kSongIndexFileName, indexOf("Disc", 5));
+         settings::writeFileAtomically(folder / "disc" / "rmidi.img", indexOf("Image", 1));
      },
      [](const fs::path& folder, long i) {
          userIndex(folder).confirm(folder / (i % 2 ? "bare" : "disc"), "/folder/");
@@ -146,6 +149,43 @@ TEST(DiscWriters, AFullDiskKeepsTheOldFileAndSaysWhy) {
         EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
         EXPECT_EQ(readWholeFile(w.file(dir.path())), before);
         w.checkWhole(dir.path());
+    }
+}
+
+// A full disk at the start: confirming the folder confirmed last time writes nothing, so it
+// cannot fail; a confirm that changes the stored folder fails, but the copy in use still serves
+// that folder and stays as it was.
+TEST(DiscWriters, AConfirmThatChangesNothingWritesNothing) {
+    const std::string cyrillicAndMore = "Диск \u03A9";  // a letter cp1251 lacks
+    for (const char* sub : {"bare", "disc"}) {
+        SCOPED_TRACE(sub);
+        TestFolder dir;
+        kWriters[2].prepare(dir.path());
+        const fs::path folder = dir.path() / sub;
+        const auto confirmFolder = [&](const fs::path& chosen) {
+            const std::string utf8 = chosen.string() + "/" + cyrillicAndMore;
+            const auto field =
+                settings::rememberExactText(dir.path(), kDiscFolderKey, utf8, kDiscFolderWidth);
+            userIndex(dir.path()).confirm(chosen, field);
+        };
+        confirmFolder(folder);
+        const auto index = readWholeFile(dir.path() / kSongIndexFileName);
+        const auto names = readWholeFile(dir.path() / settings::kExactTextFileName);
+
+        const auto again = faults::writeWithFileSizeLimit(1, [&] { confirmFolder(folder); });
+        EXPECT_FALSE(again.threwFileError) << again.reason;
+
+        const fs::path other = dir.path() / "other";
+        fs::create_directories(other);
+        const auto changed = faults::writeWithFileSizeLimit(
+            1, [&] { userIndex(dir.path()).confirm(other, other.string() + "/"); });
+        EXPECT_TRUE(changed.threwFileError) << changed.reason;
+        EXPECT_EQ(readWholeFile(dir.path() / kSongIndexFileName), index);
+        EXPECT_EQ(readWholeFile(dir.path() / settings::kExactTextFileName), names);
+        // A folder without an index of its own is played with the user's: only the disc's own
+        // needs a copy that is not there.
+        EXPECT_EQ(userIndex(dir.path()).inUseServes(other), std::string(sub) == "bare");
+        EXPECT_TRUE(userIndex(dir.path()).inUseServes(folder));
     }
 }
 

@@ -92,7 +92,8 @@ std::string rememberExactText(const fs::path& folder, std::string_view key, std:
     Entries entries = readEntries(file);
     const bool exact = cp1251ToUtf8(form) == utf8;
     const auto kept = entries.find(key);
-    if (exact && kept == entries.end()) return form;
+    // Nothing changed is written: a full disk then stops nothing.
+    if (exact ? kept == entries.end() : kept != entries.end() && kept->second == utf8) return form;
     if (exact) {
         entries.erase(kept);
     } else {

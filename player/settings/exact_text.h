@@ -24,8 +24,9 @@ std::string readExactText(const std::filesystem::path& folder, std::string_view 
                           std::string_view field, std::size_t width);
 
 // Keeps `utf8` for `key` in the folder's side file when the field cannot hold it exactly, and
-// drops the key when it can. Returns the field form to store. Throws FileError when the side
-// file cannot be written (the old one stays).
+// drops the key when it can; the side file is written only when that changes it. Returns the
+// field form to store. Throws FileError when the side file cannot be written (the old one
+// stays).
 std::string rememberExactText(const std::filesystem::path& folder, std::string_view key,
                               std::string_view utf8, std::size_t width);
 

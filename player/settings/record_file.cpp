@@ -17,9 +17,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A temporary is named ".~melodrix-" + the target's name + ".tmp" + up to six digits: hidden,
+// and a form no user gives a file, so the start-up cleanup never takes a file of the user's.
+constexpr std::string_view kTemporaryPrefix = ".~melodrix-";
 constexpr std::string_view kTemporaryMark = ".tmp";
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kMaxDigits = 6;
+constexpr std::size_t kTargetRoom =
+    kMaxNameBytes - kTemporaryPrefix.size() - kTemporaryMark.size() - kMaxDigits;
+
+// The part of the target's name a temporary carries: the whole name, or, where that would make
+// the name too long for the file system, its start.
+std::string embeddedTargetName(const fs::path& target) {
+    std::string name = target.filename().string();
+    if (name.size() > kTargetRoom) name.resize(kTargetRoom);
+    return name;
+}
 
 }  // namespace
+
+fs::path atomicWriteTemporary(const fs::path& target, unsigned number) {
+    std::string name(kTemporaryPrefix);
+    name += embeddedTargetName(target);
+    name += kTemporaryMark;
+    name += std::to_string(number % 1000000);
+    return target.parent_path() / name;
+}
 
 std::vector<std::uint8_t> readFileStart(const fs::path& path, std::size_t maxBytes) {
     // A folder opens as a stream too, and its "size" would size the buffer.
@@ -55,8 +78,7 @@ void replaceFileAtomically(const fs::path& path,
     // crash leaves either the old file or the new one. One generator a thread: a song file may be
     // copied away from the window while the window saves its settings.
     static thread_local std::mt19937 names(std::random_device{}());
-    fs::path temp = path;
-    temp += std::string(kTemporaryMark) + std::to_string(names() % 1000000);
+    const fs::path temp = atomicWriteTemporary(path, names());
     auto discard = [&] {
         std::error_code ignored;
         fs::remove(temp, ignored);
@@ -142,14 +164,37 @@ void copyFileAtomically(const fs::path& source, const fs::path& target) {
     ::close(in);
 }
 
-bool isAtomicWriteTemporary(const fs::path& name) {
+std::optional<std::string> atomicWriteTarget(const fs::path& name) {
     const auto text = name.filename().string();
+    if (!text.starts_with(kTemporaryPrefix)) return std::nullopt;
     const auto mark = text.rfind(kTemporaryMark);
-    if (mark == std::string::npos || mark == 0) return false;
+    if (mark == std::string::npos || mark <= kTemporaryPrefix.size()) return std::nullopt;
     const auto digits = std::string_view(text).substr(mark + kTemporaryMark.size());
-    return !digits.empty() && digits.size() <= 6 &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits.empty() || digits.size() > kMaxDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return text.substr(kTemporaryPrefix.size(), mark - kTemporaryPrefix.size());
 }
+
+namespace {
+
+// The file a temporary in `folder` was meant to replace is there beside it. A name that was cut
+// to fit stands for any file whose name starts with it.
+bool targetBeside(const fs::path& folder, const fs::path& temporary, const std::string& target) {
+    std::error_code ec;
+    if (fs::is_regular_file(folder / target, ec)) return true;
+    if (target.size() < kTargetRoom) return false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        std::error_code entry;
+        if (name != temporary.filename().string() && name.starts_with(target) &&
+            it->is_regular_file(entry))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 std::vector<fs::path> removeStaleTemporaries(const fs::path& folder,
                                              fs::file_time_type::duration minAge) {
@@ -158,7 +203,9 @@ std::vector<fs::path> removeStaleTemporaries(const fs::path& folder,
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code entry;
-        if (!it->is_regular_file(entry) || !isAtomicWriteTemporary(it->path().filename())) continue;
+        if (!it->is_regular_file(entry)) continue;
+        const auto target = atomicWriteTarget(it->path().filename());
+        if (!target || !targetBeside(folder, it->path(), *target)) continue;
         const auto written = it->last_write_time(entry);
         if (entry || now - written < minAge) continue;
         if (fs::remove(it->path(), entry) && !entry) removed.push_back(it->path().filename());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,13 +33,18 @@ void replaceFileAtomically(
     const std::filesystem::path& path,
     const std::function<std::string(const std::filesystem::path& temp)>& write);
 
-// True for a name an atomic write gives its temporary file: the target's name, ".tmp" and
-// digits.
-bool isAtomicWriteTemporary(const std::filesystem::path& name);
+// The temporary file an atomic write of `target` writes first: beside it, named
+// ".~melodrix-<target's name>.tmp<number mod 1,000,000>" (the name cut where it would be too
+// long for the file system).
+std::filesystem::path atomicWriteTemporary(const std::filesystem::path& target, unsigned number);
+
+// For a name of that form, the target's name it carries; nothing for any other name.
+std::optional<std::string> atomicWriteTarget(const std::filesystem::path& name);
 
 // Removes, in `folder` (not below it), the temporary files of atomic writes that an earlier
-// run left when it was killed, if older than `minAge` (a write of this run may be under way).
-// Returns the names removed; files that cannot be removed are left quietly.
+// run left when it was killed, if older than `minAge` (a write of this run may be under way):
+// only names of the writer's own form whose target file is there beside them. Returns the
+// names removed; files that cannot be removed are left quietly.
 std::vector<std::filesystem::path> removeStaleTemporaries(
     const std::filesystem::path& folder,
     std::filesystem::file_time_type::duration minAge = std::chrono::minutes(1));

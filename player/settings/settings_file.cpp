@@ -56,6 +56,7 @@ void SettingsFile::saveUnconditionally(const SettingsRecord& record,
     std::vector<std::uint8_t> whole = fs::exists(m_path, ec)
                                           ? readFileStart(m_path, kMaxSettingsFileSize)
                                           : std::vector<std::uint8_t>{};
+    const auto held = whole;
     if (whole.size() < kSettingsRecordSize) whole.resize(kSettingsRecordSize, 0);
     const auto bytes = record.toBytes();
     std::copy(bytes.begin(), bytes.end(), whole.begin());
@@ -66,6 +67,10 @@ void SettingsFile::saveUnconditionally(const SettingsRecord& record,
         if (whole.size() < offset + 2) whole.resize(offset + 2, 0);
         writeInt16(whole, offset, currentGridRow);
     }
+    // A save that changes nothing writes nothing: the settings are saved at every row click,
+    // and on a full disk an unchanged file is no failure to tell.
+    const auto size = fs::file_size(m_path, ec);
+    if (!ec && whole == held && size == held.size()) return;
     writeFileAtomically(m_path, whole);
 }
 

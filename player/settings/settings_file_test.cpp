@@ -115,7 +115,7 @@ TEST(SettingsFile, KilledInTheMiddleOfSavesNeverLeavesATornFile) {
         });
     // What the kills left behind is the program's own and goes at the next start.
     for (const auto& name : removeStaleTemporaries(dir.path(), {}))
-        EXPECT_TRUE(isAtomicWriteTemporary(name));
+        EXPECT_EQ(atomicWriteTarget(name), std::optional<std::string>("Param.prm"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -135,6 +135,11 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_NE(result.reason.find("File too large"), std::string::npos) << result.reason;
     EXPECT_EQ(readWholeFile(file.path()), before);
     EXPECT_TRUE(removeStaleTemporaries(dir.path(), {}).empty());  // the failed write cleaned up
+    // The same settings again (a row click on the row already remembered): nothing is written,
+    // so a full disk has nothing to fail.
+    const auto same =
+        faults::writeWithFileSizeLimit(100, [&] { file.saveUnconditionally(old, 3, 5); });
+    EXPECT_FALSE(same.threwFileError) << same.reason;
 }
 
 // A file larger than its layout (damaged) is never read or written beyond that size.
@@ -153,30 +158,56 @@ TEST(SettingsFile, AnOversizedFileIsSavedBackAtItsLayoutSize) {
     EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), bytes.begin() + 512));
 }
 
-TEST(AtomicWrites, StaleTemporariesAreKnownByNameAndAge) {
+// Only the writer's own temporaries go, and only beside the file they were meant to replace:
+// files of the user's that merely look like temporaries stay.
+TEST(AtomicWrites, StaleTemporariesAreKnownByNamePlaceAndAge) {
+    const fs::path target = "/data/NewpList.lst";
+    const auto temporary = atomicWriteTemporary(target, 1898067);
+    EXPECT_EQ(temporary.parent_path(), target.parent_path());
+    EXPECT_EQ(atomicWriteTarget(temporary), std::optional<std::string>("NewpList.lst"));
+    // A target whose name fills the file system's limit still gives a name the system takes.
+    const std::string longName(255, 'x');
+    const auto cut = atomicWriteTemporary(fs::path("/data") / longName, 999999);
+    EXPECT_LE(cut.filename().string().size(), 255u);
+
     const std::pair<const char*, bool> names[] = {
-        {"NewpList.lst.tmp898067", true},
-        {"Param.prm.tmp1", true},
-        {"a.txt.tmp12345678", false},
+        {".~melodrix-NewpList.lst.tmp898067", true},
+        {".~melodrix-Param.prm.tmp1", true},
+        {".~melodrix-gone.lst.tmp5", false},  // nothing beside it to replace
+        {".~melodrix-Param.prm.tmp1234567", false},
+        {".~melodrix-Param.prm.tmp12a", false},
+        {".~melodrix-.tmp12", false},
+        {"NewpList.lst.tmp898067", false},  // the user's, though it looks like a temporary
+        {"backup.tmp2024", false},
+        {"notes.tmp42", false},
         {"x.tmp", false},
         {".tmp123", false},
-        {"song.kar", false},
-        {"Param.prm.tmp12a", false},
     };
-    for (const auto& [name, temporary] : names)
-        EXPECT_EQ(isAtomicWriteTemporary(name), temporary) << name;
-
     TestFolder dir;
+    for (const char* file : {"NewpList.lst", "Param.prm", "song.kar"})
+        writeFileAtomically(dir.path() / file, patternBytes(3));
     for (const auto& [name, temporary] : names)
         writeFileAtomically(dir.path() / name, patternBytes(3));
     fs::create_directories(dir.path() / "sub");
-    writeFileAtomically(dir.path() / "sub" / "Param.prm.tmp5", patternBytes(3));
+    writeFileAtomically(dir.path() / "sub" / "Param.prm", patternBytes(3));
+    writeFileAtomically(dir.path() / "sub" / ".~melodrix-Param.prm.tmp5", patternBytes(3));
+    // The long-named target's cut temporary goes too.
+    writeFileAtomically(dir.path() / longName, patternBytes(3));
+    writeFileAtomically(dir.path() / cut.filename(), patternBytes(3));
+
     EXPECT_TRUE(removeStaleTemporaries(dir.path()).empty());  // too young: a write may be under way
     auto removed = removeStaleTemporaries(dir.path(), {});
     std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed, (std::vector<fs::path>{"NewpList.lst.tmp898067", "Param.prm.tmp1"}));
-    EXPECT_TRUE(fs::exists(dir.path() / "sub" / "Param.prm.tmp5"));  // only the folder itself
+    std::vector<fs::path> expected = {cut.filename()};
+    for (const auto& [name, temporary] : names)
+        if (temporary) expected.emplace_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    for (const auto& [name, temporary] : names)
+        EXPECT_EQ(fs::exists(dir.path() / name), !temporary) << name;
+    EXPECT_TRUE(fs::exists(dir.path() / "sub" / ".~melodrix-Param.prm.tmp5"));  // the folder only
     EXPECT_TRUE(fs::exists(dir.path() / "song.kar"));
+    EXPECT_TRUE(fs::exists(dir.path() / longName));
 }
 
 class SettingsFilesLoad : public ::testing::Test {

@@ -295,11 +295,18 @@ TEST(Application, AStartClearsLeftoversAndTellsAnOversizedSettingsFileOnce) {
     const auto data = base.path() / "Melodrix Video";
     window::createUserDataFolder(data.string() + "/", test_support::templatesFolder());
     std::filesystem::create_directories(data / "PlayLists" / "Вечер");
-    const std::filesystem::path left[] = {data / "NewpList.lst.tmp898067",
-                                          data / "NewTxt" / "kalinka.txt.tmp12",
-                                          data / "PlayLists" / "Вечер" / "kalinka.kar.tmp7"};
+    std::ofstream(data / "NewTxt" / "kalinka.txt") << "words";
+    const std::filesystem::path left[] = {
+        data / ".~melodrix-NewpList.lst.tmp898067",
+        data / "NewTxt" / ".~melodrix-kalinka.txt.tmp12",
+        data / "PlayLists" / "Вечер" / ".~melodrix-kalinka.kar.tmp7"};
+    // Names a user may well give: never taken for leftovers.
     const std::filesystem::path kept[] = {data / "PlayLists" / "Вечер" / "kalinka.kar",
-                                          data / "NewTxt" / "notes.tmp"};
+                                          data / "NewTxt" / "notes.tmp",
+                                          data / "NewTxt" / "notes.tmp42",
+                                          data / "backup.tmp2024",
+                                          data / "NewpList.lst.tmp898067",
+                                          data / "PlayLists" / "Вечер" / "kalinka.kar.tmp7"};
     for (const auto& file : left) std::ofstream(file) << "half";
     for (const auto& file : kept) std::ofstream(file) << "the user's";
     std::filesystem::resize_file(data / "Param.prm", 3 * settings::kMaxSettingsFileSize);

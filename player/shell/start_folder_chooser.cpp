@@ -1,5 +1,6 @@
 #include "player/shell/start_folder_chooser.h"
 
+#include <optional>
 #include <system_error>
 
 #include <QDir>
@@ -170,22 +171,64 @@ void StartFolderChooser::Drive1_Change() {
     m_inDriveFallback = false;
 }
 
+namespace {
+
+QString pathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+QString refusedIndexText(const disc::RefusedIndex& refused) {
+    using Reason = disc::RefusedIndex::Reason;
+    const QString why =
+        refused.reason == Reason::TooLarge
+            ? QStringLiteral("Каталог песен в папке диска слишком велик (больше 32 767 записей)")
+        : refused.reason == Reason::BadCount
+            ? QStringLiteral("Каталог песен в папке диска повреждён: неверное число записей")
+            : QStringLiteral(
+                  "Каталог песен в папке диска повреждён: его записи указывают за "
+                  "пределы образа диска");
+    return QStringLiteral("%1:\n%2\nОн не используется, песни показаны по вашему каталогу.")
+        .arg(why, pathText(refused.path));
+}
+
+}  // namespace
+
 void StartFolderChooser::cmdButt1_Click() {
     // Accepted whatever the status line says.
     const std::string folder = utf8(grid::withSeparator(File1->path()));
+    const disc::UserSongIndex index(m_state.userDataFolder, m_programData);
+    // A write that fails where the old file still serves (a full disk, say) is told once and the
+    // start goes on with the old file. The index first: should it fail, the side file keeping
+    // the folder's exact name is left as well, so the two still agree.
+    std::optional<FileError> notWritten;
     try {
         // A disc that carries its own index is played with it; the folder is stored as before.
-        disc::UserSongIndex(m_state.userDataFolder, m_programData)
-            .confirm(folder,
-                     settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey,
-                                                 folder, disc::kDiscFolderWidth));
+        index.confirm(folder, settings::fieldForm(folder, disc::kDiscFolderWidth));
     } catch (const FileError& error) {
-        // The chooser stays open: another folder can be chosen, or the program ended.
-        tell(QStringLiteral("Не удалось подготовить каталог песен для этой папки:\n%1\n%2")
-                 .arg(QString::fromStdString(error.path().string()),
-                      QString::fromStdString(error.reason())));
-        return;
+        if (!index.inUseServes(folder)) {
+            // The chooser stays open: another folder can be chosen, or the program ended.
+            tell(QStringLiteral("Не удалось подготовить каталог песен для этой папки:\n%1\n%2")
+                     .arg(pathText(error.path()), QString::fromStdString(error.reason())));
+            return;
+        }
+        notWritten = error;
     }
+    if (!notWritten) {
+        try {
+            settings::rememberExactText(m_state.userDataFolder, disc::kDiscFolderKey, folder,
+                                        disc::kDiscFolderWidth);
+        } catch (const FileError& error) {
+            // The index names the folder by its field form; the next start falls back to the
+            // user data folder should that form not find it.
+            notWritten = error;
+        }
+    }
+    if (notWritten) {
+        tell(QStringLiteral("Не удалось записать файл:\n%1\n%2\nПрограмма продолжит работу с "
+                            "прежним файлом.")
+                 .arg(pathText(notWritten->path()), QString::fromStdString(notWritten->reason())));
+    }
+    if (const auto refused = index.refusedDiscIndex(folder)) tell(refusedIndexText(*refused));
     m_state.currentFolder = folder;
     m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
     m_state.discFolder = m_state.currentFolder;

@@ -11,7 +11,10 @@
 
 #include "platform/grid/folder_lists.h"
 #include "player/disc/song_index.h"
+#include "player/settings/exact_text.h"
+#include "player/settings/record_file.h"
 #include "tests/support/window_test_support.h"
+#include "tests/support/write_fault.h"
 
 namespace melodrix::shell {
 namespace {
@@ -171,6 +174,73 @@ TEST(StartFolderChooser, AnIndexThatCannotBeTakenIsToldAndTheChooserStays) {
     EXPECT_TRUE(f.state.discImagePath.empty());
     EXPECT_TRUE(f.state.discFolder.empty());
     EXPECT_FALSE(fs::exists(fs::path(f.state.userDataFolder) / disc::kSongIndexFileName));
+}
+
+// A full disk: OK on the folder chosen last time writes nothing and the start goes on; OK on
+// another folder cannot store it, says so once, and the start goes on with the old files.
+TEST(StartFolderChooser, AFullDiskIsToldOnceAndTheStartGoesOnWithTheOldFiles) {
+    Fixture f;
+    // A letter cp1251 lacks: the folder is kept whole beside the index as well.
+    const fs::path folder = f.home.path() / "Диск \u03A9";
+    const fs::path other = f.home.path() / "other";
+    for (const auto& dir : {folder, other}) {
+        fs::create_directories(dir);
+        writeFile(dir / "rmidi.img", 100);
+    }
+    const auto choose = [&](const fs::path& dir, QStringList& told) {
+        window::SharedState state;
+        state.userDataFolder = f.state.userDataFolder;
+        bool opened = false;
+        StartFolderChooser chooser(state, test_support::templatesFolder(), [&] { opened = true; },
+                                   {});
+        chooser.tell = [&](const QString& text) { told << text; };
+        chooser.open();
+        chooser.Dir1->setPath(QString::fromStdString(dir.string()));
+        QTest::mouseClick(chooser.cmdButt1.widget(), Qt::LeftButton);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(state.currentFolder, dir.string() + "/");
+    };
+    QStringList told;
+    choose(folder, told);
+    EXPECT_TRUE(told.isEmpty());
+    const fs::path user(f.state.userDataFolder);
+    const auto index = settings::readWholeFile(user / disc::kSongIndexFileName);
+    const auto names = settings::readWholeFile(user / settings::kExactTextFileName);
+    {
+        const faults::FileSizeLimitScope fullDisk(1);
+        choose(folder, told);
+        EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("|")).toStdString();
+        choose(other, told);
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("прежним файлом")));
+    EXPECT_EQ(settings::readWholeFile(user / disc::kSongIndexFileName), index);
+    EXPECT_EQ(settings::readWholeFile(user / settings::kExactTextFileName), names);
+}
+
+// A disc folder's own index that is damaged is not taken: the user's stays, and the message
+// names the damaged file.
+TEST(StartFolderChooser, ADamagedIndexInTheDiscFolderIsNamedAndTheUsersStays) {
+    Fixture f;
+    QStringList told;
+    f.chooser->tell = [&](const QString& text) { told << text; };
+    const fs::path user(f.state.userDataFolder);
+    const auto before = disc::SongIndexFile(user / disc::kSongIndexFileName).load().songs;
+    ASSERT_FALSE(before.empty());
+    f.chooser->open();
+    const fs::path folder = f.home.path() / "disc";
+    fs::create_directories(folder);
+    writeFile(folder / "rmidi.img", 100000);
+    settings::writeFileAtomically(folder / disc::kSongIndexFileName,
+                                  std::vector<std::uint8_t>(20 * disc::kSongRecordSize, 0));
+    f.chooser->Dir1->setPath(QString::fromStdString(folder.string()));
+    QTest::mouseClick(f.chooser->cmdButt1.widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.mainOpened);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(
+        told[0].contains(QString::fromStdString((folder / disc::kSongIndexFileName).string())));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("повреждён")));
+    EXPECT_EQ(disc::SongIndexFile(user / disc::kSongIndexFileName).load().songs, before);
 }
 
 TEST(StartFolderChooser, EndProgramEnds) {

@@ -215,9 +215,15 @@ void DiscPanel::loadAllSongs() {
                                       QString::fromStdString(error.reason())));
         return;
     }
+    m_otherDisc = false;
     // The rows the file holds whole: an index whose count runs past its end gives no empty rows.
     fillGrid(allSongsRows(std::move(loaded.songs)));
-    if (loaded.damaged) {
+    if (loaded.oversized) {
+        tellIndexProblemOnce(
+            QStringLiteral("Каталог песен больше, чем может быть (больше 32 767 записей):\n%1\n"
+                           "Прочитано только его начало.")
+                .arg(QString::fromStdString(path.string())));
+    } else if (loaded.damaged) {
         tellIndexProblemOnce(
             QStringLiteral("Каталог песен повреждён:\n%1\nПоказаны все целые записи, "
                            "которые в нём есть.")
@@ -310,7 +316,20 @@ int DiscPanel::loadPlayListNames() {
     window::SettingsPanel& p = panel();
     p.lstPlayList->clear();
     p.lstPLEdit->clear();
-    for (const std::string& name : PlayListFile(userFile(kPlayListFileName)).loadNames()) {
+    const PlayListFile file(userFile(kPlayListFileName));
+    const ListNames names = file.readNames();
+    if (names.damaged && !m_playListProblemTold) {
+        // Told once a run; the file stays as it is and adds go on into its free slots.
+        m_playListProblemTold = true;
+        const QString text =
+            QStringLiteral(
+                "Файл плей-листов повреждён: имена некоторых списков в нём не являются "
+                "текстом.\n%1\nЭти записи не показаны, файл оставлен как есть.")
+                .arg(QString::fromStdString(file.path().string()));
+        qCWarning(logDisc) << "play lists:" << text;
+        QTimer::singleShot(0, this, [this, text] { tell(text); });
+    }
+    for (const std::string& name : names.names) {
         const QString shown = fromCp1251(name);
         sources::insertSorted(p.lstPlayList, shown);
         sources::insertSorted(p.lstPLEdit, shown);
@@ -335,7 +354,36 @@ void DiscPanel::loadPlayList() {
     if (!item) return;
     const std::string name = toCp1251(trimSpaces(item->text()));
     panel().Grid->setRows(1);
+    m_otherDisc = listForOtherDisc(name);
     fillGrid(playListRows(PlayListFile(userFile(kPlayListFileName)).loadList(name)));
+}
+
+std::optional<DiscFingerprint> DiscPanel::currentDisc() {
+    // Told once per image as it is: the same disc is not read again at every play.
+    std::error_code ec;
+    const fs::path image(m_state.discImagePath);
+    const auto size = fs::file_size(image, ec);
+    if (ec) return std::nullopt;
+    const auto written = fs::last_write_time(image, ec);
+    if (ec) return std::nullopt;
+    if (m_discSeen && m_discSeen->path == m_state.discImagePath && m_discSeen->size == size &&
+        m_discSeen->written == written)
+        return m_discSeen->disc;
+    try {
+        m_discSeen = DiscSeen{m_state.discImagePath, size, written, fingerprintOf(image)};
+    } catch (const FileError& error) {
+        qCInfo(logDisc) << "disc not told:" << error.what();
+        return std::nullopt;
+    }
+    return m_discSeen->disc;
+}
+
+bool DiscPanel::listForOtherDisc(const std::string& name) {
+    // A list made before discs were kept plays as it always did.
+    const auto kept = PlayListDiscs(userFile(kPlayListDiscsFileName)).of(name);
+    if (!kept) return false;
+    const auto disc = currentDisc();
+    return disc && *disc != *kept;
 }
 
 void DiscPanel::cmdAddLyric_Click() {
@@ -347,9 +395,21 @@ void DiscPanel::cmdAddLyric_Click() {
     const QString target = trimSpaces(p.txtNewPL->text());
     const bool existed = !target.isEmpty() && findTrimmed(p.lstPlayList, target) >= 0;
 
+    const PlayListFile file(userFile(kPlayListFileName));
+    const std::string listName =
+        target.isEmpty() ? std::string(kDefaultListName) : toCp1251(target);
     try {
-        PlayListFile(userFile(kPlayListFileName))
-            .append(songRecordFromRow(gridRow(row)), toCp1251(target), m_clock->stamp());
+        // A list keeps the disc it was made for; a song of another disc is not mixed into it.
+        const auto names = file.loadNames();
+        if (std::find(names.begin(), names.end(), listName) != names.end()) {
+            if (listForOtherDisc(listName)) {
+                tell(QString::fromUtf8(kOtherDiscList));
+                return;
+            }
+        } else if (const auto disc = currentDisc()) {
+            PlayListDiscs(userFile(kPlayListDiscsFileName)).set(listName, *disc);
+        }
+        file.append(songRecordFromRow(gridRow(row)), toCp1251(target), m_clock->stamp());
     } catch (const FileError& error) {
         // A full play-list file (32,767 entries) or one that cannot be written: the old file
         // stays, the user is told, the program goes on.
@@ -537,6 +597,16 @@ void DiscPanel::playSelectedSong() {
         tell(QStringLiteral("Строка не указана"));
         return;
     }
+    if (selectedList().value_or(0) != 0) {
+        const QListWidgetItem* item = panel().lstPlayList->currentItem();
+        if (item && listForOtherDisc(toCp1251(trimSpaces(item->text())))) {
+            // Its entries would read another song's bytes of this disc, or none at all.
+            tell(QString::fromUtf8(kOtherDiscList));
+            m_song.reset();
+            endSequence();
+            return;
+        }
+    }
     m_state.busy = true;
     m_state.settings.lastDiscRow = row;
     const fs::path folder(m_state.userDataFolder);
@@ -610,7 +680,9 @@ void DiscPanel::endSequence() {
 // --- Lyric text panel --------------------------------------------------------------------------
 
 std::string DiscPanel::panelTextOf(int row, const DiscImage* image) const {
-    // Failures while reading are ignored: the panel then shows nothing for the song.
+    // Failures while reading are ignored: the panel then shows nothing for the song. A list of
+    // another disc has no words on this one.
+    if (m_otherDisc) return {};
     try {
         const SongRecord song = songRecordFromRow(gridRow(row));
         if (image) return lyricPanelText(*image, song, m_state.table);

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "player/disc/disc_song_start.h"
+#include "player/disc/play_list_disc.h"
 #include "player/disc/play_list_file.h"
 #include "player/disc/song_grid_row.h"
 #include "player/sources/source_dialogs.h"
@@ -32,6 +33,8 @@ class SongPlayback;
 namespace melodrix::disc {
 
 inline constexpr char kAllSongsEntry[] = "Все песни диска";
+// A play list made with another disc is not played: its entries point into that disc's image.
+inline constexpr char kOtherDiscList[] = "Этот плей-лист составлен для другого диска";
 // How often a text search shows the song it has reached (title line and lyric box), in ms.
 inline constexpr int kSearchProgressMs = 100;
 
@@ -113,6 +116,10 @@ private:
     // A problem with the song index, told once per run after the window's load and activation
     // (the grid shows what could be read meanwhile).
     void tellIndexProblemOnce(const QString& text);
+    // The disc whose image is the disc image path; nothing when it cannot be read.
+    std::optional<DiscFingerprint> currentDisc();
+    // List `name` (cp1251) was made for a disc other than the current one.
+    bool listForOtherDisc(const std::string& name);
     void searchFinish();
     bool searchPoll(QElapsedTimer& sinceShown);
     void showSearchProgress();
@@ -127,6 +134,16 @@ private:
     QString m_shownText;
     std::optional<PreparedDiscSong> m_song;
     bool m_indexProblemTold = false;
+    bool m_playListProblemTold = false;
+    // The list shown was made for another disc: its rows show no words.
+    bool m_otherDisc = false;
+    struct DiscSeen {
+        std::string path;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        DiscFingerprint disc;
+    };
+    std::optional<DiscSeen> m_discSeen;
 };
 
 // How txbLyric shows a panel text (cp1251, or UTF-8 when `utf8`): a CR LF is one line break

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TEST(DiscPanel, WithoutAutoPlayThePanelComesBackAndTheRowStays) {
     EXPECT_EQ(f.state.playState, PlayState::Stop);
     EXPECT_FALSE(f.p().isHidden());
     EXPECT_EQ(f.grid().row(), 3);
-    EXPECT_EQ(f.opens(), 1);
+    EXPECT_EQ(f.opens(), before + 1);
 }
 
 TEST(DiscPanel, AClickMidSongStopsTheSequence) {
@@ -499,6 +500,90 @@ TEST(DiscPanel, PlayListsAddRememberAndDelete) {
     f.told.clear();
     f.p().cmdDelLyric[1].setValue(true);
     EXPECT_EQ(f.told, QStringList{QStringLiteral("Невозможно удалить из каталога")});
+}
+
+// A play list keeps the disc it was made for: with another disc in place, even one of the same
+// size, it is not played (and takes no song of that disc) but says so; back on its own disc it
+// plays; a list made before discs were kept plays as it always did.
+TEST(DiscPanel, APlayListMadeForAnotherDiscSaysSoInsteadOfPlaying) {
+    Fixture f;
+    const QString party = QStringLiteral("Вечер");
+    f.select(2);
+    f.p().txtNewPL->setText(party);
+    f.p().cmdAddLyric[1].setValue(true);
+    PlayListFile(f.userFile(kPlayListFileName))
+        .append(songRecordFromRow(f.disc->gridRow(3)), "Older", "older 1");
+    f.disc->loadPlayListNames();
+    const auto listFile = settings::readWholeFile(f.userFile(kPlayListFileName));
+
+    // Disc B: an image of the same size with other bytes.
+    const std::string discA = f.state.discImagePath;
+    const fs::path discB = f.home.path() / "discB" / kDiscImageFileName;
+    fs::create_directories(discB.parent_path());
+    auto image = settings::readWholeFile(discA);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    settings::writeFileAtomically(discB, image);
+    f.state.discImagePath = discB.string();
+
+    f.chooseList(party);
+    ASSERT_EQ(f.grid().rows(), 2);
+    EXPECT_TRUE(f.p().txbLyric->toPlainText().isEmpty()) << "no words of another disc";
+    f.told.clear();
+    emit f.grid().DblClick();
+    EXPECT_EQ(f.told, QStringList{QString::fromUtf8(kOtherDiscList)});
+    EXPECT_TRUE(f.mci.commandLog().isEmpty()) << "nothing plays";
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_FALSE(f.state.busy);
+    f.told.clear();
+    f.p().txtNewPL->setText(party);
+    f.p().cmdAddLyric[1].setValue(true);
+    EXPECT_EQ(f.told, QStringList{QString::fromUtf8(kOtherDiscList)});
+    EXPECT_EQ(settings::readWholeFile(f.userFile(kPlayListFileName)), listFile);
+
+    // The older list is played with whatever disc is in place, as before.
+    f.chooseList(QStringLiteral("Older"));
+    f.told.clear();
+    emit f.grid().DblClick();
+    EXPECT_FALSE(f.told.contains(QString::fromUtf8(kOtherDiscList)));
+
+    // Back on its own disc, the list plays.
+    const int before = f.opens();
+    f.state.discImagePath = discA;
+    f.chooseList(party);
+    f.told.clear();
+    emit f.grid().DblClick();
+    EXPECT_TRUE(f.told.isEmpty()) << f.told.join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(f.opens(), before + 1);
+}
+
+// A play-list file with names that are not text (a random file, say) is said to be damaged
+// once; those names are not shown, the file is kept as it is, and adds still work.
+TEST(DiscPanel, APlayListFileWithNamesThatAreNotTextIsToldOnceAndAddsGoOn) {
+    std::vector<std::uint8_t> damaged;
+    Fixture f(nullptr, [&](Fixture& fx) {
+        std::vector<std::uint8_t> bytes(kPlayListRecordSize * 6);
+        std::mt19937 noise(24);
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(noise());
+        settings::writeInt32(bytes, 0, 5);
+        settings::writeFileAtomically(fx.userFile(kPlayListFileName), bytes);
+        damaged = bytes;
+    });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.told.size(), 1);
+    EXPECT_TRUE(f.told[0].contains(QStringLiteral("повреждён")));
+    EXPECT_TRUE(f.told[0].contains(QString::fromStdString(f.userFile(kPlayListFileName).string())));
+    EXPECT_EQ(f.listNames(f.p().lstPlayList), QStringList{QString::fromUtf8(kAllSongsEntry)});
+    EXPECT_EQ(settings::readWholeFile(f.userFile(kPlayListFileName)), damaged);
+
+    f.select(2);
+    f.p().txtNewPL->setText(QStringLiteral("New"));
+    f.p().cmdAddLyric[1].setValue(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.told.size(), 1) << "told once";
+    EXPECT_EQ(f.listNames(f.p().lstPlayList),
+              (QStringList{QString::fromUtf8(kAllSongsEntry), QStringLiteral("New")}));
+    f.chooseList(QStringLiteral("New"));
+    EXPECT_EQ(f.grid().rows(), 2);
 }
 
 TEST(DiscPanel, SourceSwitchFallsBackToTheIndexFolderThenToKaraokeFiles) {
