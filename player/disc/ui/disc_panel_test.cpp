@@ -252,7 +252,7 @@ TEST(DiscPanel, WithoutAutoPlayThePanelComesBackAndTheRowStays) {
     EXPECT_EQ(f.state.playState, PlayState::Stop);
     EXPECT_FALSE(f.p().isHidden());
     EXPECT_EQ(f.grid().row(), 3);
-    EXPECT_EQ(f.opens(), before + 1);
+    EXPECT_EQ(f.opens(), 1);
 }
 
 TEST(DiscPanel, AClickMidSongStopsTheSequence) {
