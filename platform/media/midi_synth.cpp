@@ -296,8 +296,8 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
             std::lock_guard logLock(d->logMutex);
             d->tickLog.clear();
         }
-        if (!d->ready) return;  // the loader starts it when the SoundFont is in
-        d->beginSongLocked();
+        // Before the SoundFont is in, the loader begins it.
+        if (d->ready) d->beginSongLocked();
     }
     // Outside the song lock: the output takes its own lock, which its rendering holds while it
     // takes the song lock.
