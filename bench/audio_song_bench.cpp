@@ -72,7 +72,7 @@ void runUntil(Pred done, int limitMs, int pollMs = 0) {
 bool makeMp3(const std::filesystem::path& path, int seconds) {
     const std::string command =
         "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"aevalsrc=0.2*sin(2*PI*220*t)+0.15*sin("
-        "2*PI*277*t)+0.1*sin(2*PI*330*t)*(mod(t\\,0.5)<0.1):s=44100:d=" +
+        "2*PI*277*t)+0.1*sin(2*PI*330*t)*lt(mod(t\\,0.5)\\,0.1):s=44100:d=" +
         std::to_string(seconds) + "\" -ac 2 -c:a libmp3lame -b:a 192k \"" + path.string() + "\"";
     return std::system(command.c_str()) == 0;
 }
