@@ -81,6 +81,10 @@ public:
 
     // The device's standing problem for the user (Russian), e.g. no SoundFont; empty when none.
     virtual QString problemMessage() const { return {}; }
+    // Why the last Play ended with Done(kNotifyFailure), for the log and the user's line (English,
+    // e.g. "cannot open: No such file or directory"); empty after any other Done. Set before the
+    // Done is posted, so a Done handler reads the reason of its own Play.
+    QString failureReason() const { return m_failureReason; }
 
     static QString modeName(Mode mode);
 
@@ -94,8 +98,9 @@ protected:
     // Bookkeeping shared by the devices: one Done per Play, always posted to the event loop.
     void beginPlay() { m_playOpen = true; }
     bool playOpen() const { return m_playOpen; }
-    // Ends the running Play with `code`; does nothing when no Play is running.
-    void endPlay(int code);
+    // Ends the running Play with `code` (and, for a failure, why); does nothing when no Play is
+    // running.
+    void endPlay(int code, QString failureReason = {});
     // Back to the song's own key and tempo (called by Open).
     void resetKeyAndTempo();
     // Called after the key or the tempo changed, to pass it to the sound.
@@ -103,6 +108,7 @@ protected:
 
 private:
     bool m_playOpen = false;
+    QString m_failureReason;
     int m_transpose = 0;
     int m_tempoPercent = 100;
 };

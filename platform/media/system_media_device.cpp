@@ -139,6 +139,8 @@ void SystemMediaDevice::openMidi() {
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileBytes) {
         m_openFailed = true;
+        m_openFailure = file.exists() ? QStringLiteral("cannot read the MIDI file")
+                                      : QStringLiteral("no such file");
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -146,6 +148,7 @@ void SystemMediaDevice::openMidi() {
     m_tempo = TempoMap::fromMidi(m_midiFile);
     if (!m_tempo) {
         m_openFailed = true;
+        m_openFailure = QStringLiteral("not a standard MIDI file");
         m_midiFile.clear();
     }
 }
@@ -164,7 +167,8 @@ void SystemMediaDevice::play() {
     beginPlay();
     ++m_playSerial;
     if (m_mode == Mode::NotOpen || m_openFailed) {
-        endPlay(kNotifyFailure);
+        endPlay(kNotifyFailure,
+                m_mode == Mode::NotOpen ? QStringLiteral("no file open") : m_openFailure);
         return;
     }
     m_mode = Mode::Playing;
@@ -212,7 +216,7 @@ void SystemMediaDevice::onMidiEnded(std::uint64_t serial, int notifyCode) {
                                                      : position();
     m_mode = Mode::Stopped;
     m_updateTimer.stop();
-    endPlay(notifyCode);
+    endPlay(notifyCode, QStringLiteral("the synthesizer could not play the file"));
 }
 
 void SystemMediaDevice::onAudioEnded(std::uint64_t serial, int notifyCode) {
@@ -222,7 +226,8 @@ void SystemMediaDevice::onAudioEnded(std::uint64_t serial, int notifyCode) {
                         m_audio->renderedMs(), std::numeric_limits<qint32>::max())));
     m_mode = Mode::Stopped;
     m_updateTimer.stop();
-    endPlay(notifyCode);
+    const QString failure = QString::fromStdString(m_audio->failure());
+    endPlay(notifyCode, failure.isEmpty() ? QStringLiteral("no sound could be decoded") : failure);
 }
 
 void SystemMediaDevice::stop() {
