@@ -80,9 +80,7 @@ bool makeMp3(const std::filesystem::path& path, int seconds) {
 // The stretcher alone, in real-time mode on 44.1 kHz stereo: CPU per second of sound.
 double stretcherCost(RubberBand::RubberBandStretcher::Options engine, int key, int tempo) {
     using RB = RubberBand::RubberBandStretcher;
-    RB stretcher(44100, 2,
-                 RB::OptionProcessRealTime | engine | RB::OptionPitchHighConsistency |
-                     RB::OptionChannelsTogether,
+    RB stretcher(44100, 2, RB::OptionProcessRealTime | RB::OptionChannelsTogether | engine,
                  100.0 / tempo, std::pow(2.0, key / 12.0));
     constexpr int kBlock = 512;
     std::vector<float> left(kBlock), right(kBlock);
@@ -122,9 +120,12 @@ int main(int argc, char** argv) {
 
     using RB = RubberBand::RubberBandStretcher;
     std::printf("Rubber Band alone (real-time, 44.1 kHz stereo), CPU of one core:\n");
-    for (const auto& [name, engine] : {std::pair{"R2 (faster)", RB::OptionEngineFaster},
-                                       {"R3 (finer)", RB::OptionEngineFiner}}) {
-        std::printf("  %-12s key +2: %5.2f %%   tempo 150 %%: %5.2f %%\n", name,
+    for (const auto& [name, engine] :
+         {std::pair{"R2, pitch high consistency",
+                    RB::OptionEngineFaster | RB::OptionPitchHighConsistency},
+          {"R2, pitch high speed", RB::OptionEngineFaster | RB::OptionPitchHighSpeed},
+          {"R3", RB::OptionEngineFiner | RB::OptionPitchHighConsistency}}) {
+        std::printf("  %-28s key +2: %5.2f %%   tempo 150 %%: %5.2f %%\n", name,
                     100 * stretcherCost(engine, 2, 100), 100 * stretcherCost(engine, 0, 150));
     }
 

@@ -33,13 +33,15 @@ constexpr int kStretchBlock = 1024;
 // Decoded frames already played are dropped once this many have gathered.
 constexpr std::int64_t kTrimFrames = 32768;
 
-// R3 (the finer engine) costs about three times R2 per frame; measured on this project's
-// machines with media_bench (see bench/README.md): R3 at key +2 took more than the 8 % of a core
-// the program allows itself, R2 well under it, and R2's quality on songs is good for singing.
+// Engine R2: measured with bench/audio_song_bench on this project's two-core machines, the
+// stretcher alone on 44.1 kHz stereo at key +2 took 12-13 % of a core with R3 (the finer engine),
+// more than the 8 % the whole program may take while a song plays at key +2; R2 took 3.8 % with
+// its high-speed pitch method (7.2 % with high consistency, whose only gain is smooth pitch
+// changes across 1.0, which happen here only as single key steps).
 constexpr RubberBand::RubberBandStretcher::Options kStretcherOptions =
     RubberBand::RubberBandStretcher::OptionProcessRealTime |
     RubberBand::RubberBandStretcher::OptionEngineFaster |
-    RubberBand::RubberBandStretcher::OptionPitchHighConsistency |
+    RubberBand::RubberBandStretcher::OptionPitchHighSpeed |
     RubberBand::RubberBandStretcher::OptionChannelsTogether;
 
 std::string avError(int code) {
