@@ -305,11 +305,14 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
 }
 
 void MidiSynth::stopSong() {
+    bool wasPlaying = false;
     {
         std::lock_guard lock(d->mutex);
+        wasPlaying = d->songWanted;
         d->endSongLocked(std::nullopt);
     }
-    if (d->ready) d->output->silence();
+    // Only a song of its own is silenced: the output may be starting another source's.
+    if (d->ready && wasPlaying) d->output->silence();
 }
 
 SoundOutput& MidiSynth::output() const { return *d->output; }
