@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Plays a held note, a click track and the click track as an MP3 through `kantiqo-inspect play` on a private PulseAudio and,
-# where it is installed, a private PipeWire (with WirePlumber and pipewire-pulse on a session bus
-# of its own), each with a null sink whose monitor is recorded; prints the figures and checks
-# them. Exits 77 (skipped) when the servers or python3-numpy are missing.
+# Plays a held note, a click track and the click track as an MP3 through `kantiqo-inspect play`
+# on a private PulseAudio and, where it is installed, a private PipeWire (with WirePlumber and
+# pipewire-pulse on a session bus of its own), each with a null sink whose monitor is recorded;
+# prints the figures and checks them. Exits 77 (skipped) when the servers, ffmpeg or
+# python3-numpy are missing.
 #   real_server_test.sh KANTIQO_INSPECT [SECONDS] [--report] [--starts N] [--also COMMAND...]
 #   SECONDS: length of each song (default 12); --report prints the figures without checking;
 #   --starts N plays a short song N times more and prints the median time to its first sound;
