@@ -29,6 +29,8 @@ public:
     // How many of the frames rendered so far (counting only renders that returned true) have
     // reached the listener by now, as the back end reports its latency. Never ahead of the sound.
     virtual std::int64_t heardFrames() const = 0;
+    // True once the back end has lost its device or server and carries on as a null output.
+    virtual bool lost() const { return false; }
 };
 
 // Opens the first back end that answers, in order of preference: the PulseAudio protocol (served

@@ -29,10 +29,11 @@ void printUsage() {
         stderr,
         "usage: play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES]\n"
         "            [--wav OUT.wav]\n"
-        "  plays FILE (MIDI, WAV, MP3) on the media device, printing every MS ms (default\n"
-        "  100, at least 10) the wall time, the position and the mode; --seconds stops\n"
-        "  after S s; --tempo (50..200) and --key (-12..12) change a MIDI song; --wav plays\n"
-        "  on the null output and writes the rendered sound to a 16-bit WAV file\n");
+        "  plays FILE (MIDI, or audio: WAV, MP3, OGG, Opus, FLAC, M4A) on the media device,\n"
+        "  printing every MS ms (default 100, at least 10) the wall time, the position (MIDI:\n"
+        "  sixteenths, audio: ms of song time) and the mode; --seconds stops after S s;\n"
+        "  --tempo (50..200) and --key (-12..12) change the song; --wav plays on the null\n"
+        "  output and writes the rendered sound to a 16-bit WAV file\n");
 }
 
 // The rendered sound as 16-bit samples, gathered on the rendering thread.
@@ -180,6 +181,8 @@ int runInspectPlay(int argc, char** argv) {
     device.setFileName(path);
     clock.start();
     device.command(QStringLiteral("Open"));
+    if (!device.openFailure().isEmpty())
+        std::printf("# cannot play: %s\n", device.openFailure().toLocal8Bit().constData());
     if (tempo) {
         device.setTempoPercent(*tempo);
         if (device.tempoPercent() != *tempo)

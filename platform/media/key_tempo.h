@@ -25,7 +25,7 @@ std::optional<KeyTempoStep> keyTempoStepForKey(int qtKey);
 
 // Makes the step on the device and returns the text to show ("Тональность +2", "Темп 110 %",
 // after Reset "Тональность 0, темп 100 %"). Empty when the open file supports no such change
-// (WAV and MP3, no song open): nothing changed, nothing to show.
+// (no song open, or one that cannot play): nothing changed, nothing to show.
 QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step);
 
 QString keyText(int semitones);  // "Тональность +2", "Тональность 0", "Тональность -3"

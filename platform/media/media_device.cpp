@@ -1,6 +1,7 @@
 #include "platform/media/media_device.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QMetaObject>
 
@@ -52,9 +53,10 @@ void MediaDevice::resetKeyAndTempo() {
     keyOrTempoChanged();
 }
 
-void MediaDevice::endPlay(int code) {
+void MediaDevice::endPlay(int code, QString failureReason) {
     if (!m_playOpen) return;
     m_playOpen = false;
+    m_failureReason = code == kNotifyFailure ? std::move(failureReason) : QString();
     // Posted, so that a Done handler which itself sends Stop and Close never runs inside the
     // command that caused it.
     QMetaObject::invokeMethod(

@@ -1,12 +1,12 @@
-// The media device: opens one song file (MIDI, WAV or MP3), plays it, reports its position at a
-// settable interval and raises Done once for every Play. This header is the whole contract that
-// the playback control relies on; SystemMediaDevice plays for real, SimulatedMediaDevice follows a
-// test clock.
+// The media device: opens one song file (MIDI or audio: WAV, MP3, OGG, Opus, FLAC, M4A), plays it,
+// reports its position at a settable interval and raises Done once for every Play. This header is
+// the whole contract that the playback control relies on; SystemMediaDevice plays for real,
+// SimulatedMediaDevice follows a test clock.
 //
 // Thread: create, call and destroy on the UI thread; every signal arrives on the UI thread.
 // Units: the interval in milliseconds (0..65535, 0 = no updates); the position of a MIDI file in
-// whole sixteenth notes from the song start (ticks × 4 / division, rounded down), of a WAV or MP3
-// file in milliseconds.
+// whole sixteenth notes from the song start (ticks × 4 / division, rounded down), of an audio file
+// in milliseconds of song time (the file's own time, whatever the tempo).
 // Ownership: the caller owns the device; a real device borrows the program's MidiSynth.
 // Failure: commands, settings and readings never throw and never block on the sound; a file that
 // cannot be opened or played ends its Play with Done(kNotifyFailure).
@@ -36,7 +36,8 @@ public:
     explicit MediaDevice(QObject* parent = nullptr) : QObject(parent) {}
 
     // The file the next Open opens. A name ending in .mid, .midi or .kar (any case) is a MIDI
-    // file; .wav and .mp3 are sampled sound; any other name is told apart by its first bytes.
+    // file; .wav, .mp3, .ogg, .oga, .opus, .flac, .m4a and .aac are audio; any other name is told
+    // apart by its first bytes.
     virtual void setFileName(const QString& path) = 0;
     virtual QString fileName() const = 0;
 
@@ -74,13 +75,16 @@ public:
     void setTempoPercent(int percent);
     int transpose() const { return m_transpose; }
     int tempoPercent() const { return m_tempoPercent; }
-    // MIDI files support both; WAV and MP3 neither, as the sampled player can change their speed
-    // only together with their pitch.
+    // MIDI and audio files support both (a real device; the simulated one only MIDI).
     virtual bool keySupported() const { return false; }
     virtual bool tempoSupported() const { return false; }
 
     // The device's standing problem for the user (Russian), e.g. no SoundFont; empty when none.
     virtual QString problemMessage() const { return {}; }
+    // Why the last Play ended with Done(kNotifyFailure), for the log and the user's line (English,
+    // e.g. "cannot open: No such file or directory"); empty after any other Done. Set before the
+    // Done is posted, so a Done handler reads the reason of its own Play.
+    QString failureReason() const { return m_failureReason; }
 
     static QString modeName(Mode mode);
 
@@ -94,8 +98,9 @@ protected:
     // Bookkeeping shared by the devices: one Done per Play, always posted to the event loop.
     void beginPlay() { m_playOpen = true; }
     bool playOpen() const { return m_playOpen; }
-    // Ends the running Play with `code`; does nothing when no Play is running.
-    void endPlay(int code);
+    // Ends the running Play with `code` (and, for a failure, why); does nothing when no Play is
+    // running.
+    void endPlay(int code, QString failureReason = {});
     // Back to the song's own key and tempo (called by Open).
     void resetKeyAndTempo();
     // Called after the key or the tempo changed, to pass it to the sound.
@@ -103,6 +108,7 @@ protected:
 
 private:
     bool m_playOpen = false;
+    QString m_failureReason;
     int m_transpose = 0;
     int m_tempoPercent = 100;
 };

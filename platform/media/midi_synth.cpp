@@ -10,11 +10,11 @@
 
 #include <fluidsynth.h>
 
-#include "platform/media/audio_output.h"
-#include "platform/media/null_audio_output.h"
 #include "platform/media/rendered_tick_log.h"
 #include "platform/media/sound_font_finder.h"
 #include "platform/media/sound_library_log.h"
+#include "platform/media/sound_output.h"
+#include "platform/media/sound_source.h"
 
 namespace melodrix::media {
 
@@ -35,11 +35,11 @@ constexpr int kNotSounding = -1;
 
 }  // namespace
 
-struct MidiSynth::Impl {
+struct MidiSynth::Impl : SoundSource {
     Options options;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    std::unique_ptr<AudioOutput> output;
+    std::unique_ptr<SoundOutput> output;
     std::thread loader;
 
     mutable std::mutex readyMutex;
@@ -69,9 +69,8 @@ struct MidiSynth::Impl {
     // release reaches it after a change of key.
     std::array<std::array<int, 128>, 16> soundingKey{};
 
-    // Frames rendered over the output's life (renders that returned true) and the tick each step
-    // reached; `logMutex` is never held while taking `mutex` or the output's lock.
-    std::atomic<std::int64_t> renderedFrames{0};
+    // The tick each step of output frames reached; `logMutex` is never held while taking `mutex`
+    // or the output's lock.
     mutable std::mutex logMutex;
     RenderedTickLog tickLog{kTickLogSteps};
 
@@ -79,8 +78,8 @@ struct MidiSynth::Impl {
     void beginSongLocked();
     // Ends the song; tells its owner why unless `reason` is empty (a stop asked for by it).
     void endSongLocked(std::optional<SongEndReason> reason);
-    void afterStepLocked(int frames);
-    bool render(float* interleaved, int frames);
+    void afterStepLocked(std::int64_t frameEnd, int frames);
+    bool render(float* interleaved, int frames, std::int64_t firstFrame) override;
     bool isDrumChannel(int channel) const;
     int playEvent(fluid_midi_event_t* event);
     static int playEventThunk(void* data, fluid_midi_event_t* event) {
@@ -108,11 +107,9 @@ void MidiSynth::Impl::load() {
     loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (soundFont.empty()) problem = missingSoundFontMessage();
 
-    const bool nullOnly =
-        !synth || options.output == Output::Null || std::getenv("MELODRIX_NULL_AUDIO") != nullptr;
-    output = openAudioOutput(
-        nullOnly, kSampleRate, options.pace,
-        [this](float* interleaved, int frames) { return render(interleaved, frames); });
+    // The output opens on its own thread meanwhile; a song is begun only on an open output.
+    while (!output->waitUntilReady(std::chrono::seconds(1))) {
+    }
     outputName = output->name();
     {
         // Under the song lock, so that a song started meanwhile is either begun here or sees
@@ -208,8 +205,7 @@ int MidiSynth::Impl::playEvent(fluid_midi_event_t* event) {
     return result;
 }
 
-void MidiSynth::Impl::afterStepLocked(int frames) {
-    const std::int64_t frameEnd = renderedFrames.load(std::memory_order_relaxed);
+void MidiSynth::Impl::afterStepLocked(std::int64_t frameEnd, int frames) {
     if (!player) return;
     if (!firstRender) firstRender = std::chrono::steady_clock::now();
     const int current = std::max(0, fluid_player_get_current_tick(player));
@@ -236,7 +232,7 @@ void MidiSynth::Impl::afterStepLocked(int frames) {
     tickLog.record(frameEnd, renderedTick);
 }
 
-bool MidiSynth::Impl::render(float* interleaved, int frames) {
+bool MidiSynth::Impl::render(float* interleaved, int frames, std::int64_t firstFrame) {
     std::lock_guard lock(mutex);
     if (!player) return false;
     // Rendered to the end of the request even when the song ends inside it: the output counts
@@ -245,10 +241,8 @@ bool MidiSynth::Impl::render(float* interleaved, int frames) {
         const int step = std::min(kStepFrames, frames - done);
         float* at = interleaved + 2 * static_cast<std::ptrdiff_t>(done);
         fluid_synth_write_float(synth, step, at, 0, 2, at, 1, 2);
-        renderedFrames.fetch_add(step, std::memory_order_relaxed);
-        afterStepLocked(step);
+        afterStepLocked(firstFrame + done + step, step);
     }
-    if (options.rendered) options.rendered(interleaved, frames);
     return true;
 }
 
@@ -257,12 +251,17 @@ MidiSynth::MidiSynth() : MidiSynth(Options{}) {}
 MidiSynth::MidiSynth(Options options) : d(std::make_unique<Impl>()) {
     routeSoundLibraryLogs();
     d->options = options;
+    SoundOutput::Options outputOptions;
+    outputOptions.nullOnly = options.output == Output::Null;
+    outputOptions.pace = options.pace;
+    outputOptions.rendered = options.rendered;
+    d->output = std::make_unique<SoundOutput>(std::move(outputOptions));
     d->loader = std::thread([impl = d.get()] { impl->load(); });
 }
 
 MidiSynth::~MidiSynth() {
     d->loader.join();
-    d->output.reset();
+    d->output->detach(d.get());
     {
         std::lock_guard lock(d->mutex);
         d->endSongLocked(std::nullopt);
@@ -297,21 +296,26 @@ void MidiSynth::startSong(std::vector<std::uint8_t> midiFile, std::uint32_t last
             std::lock_guard logLock(d->logMutex);
             d->tickLog.clear();
         }
-        if (!d->ready) return;  // the loader starts it when the SoundFont is in
-        d->beginSongLocked();
+        // Before the SoundFont is in, the loader begins it.
+        if (d->ready) d->beginSongLocked();
     }
     // Outside the song lock: the output takes its own lock, which its rendering holds while it
     // takes the song lock.
-    d->output->wake();
+    d->output->attach(d.get());
 }
 
 void MidiSynth::stopSong() {
+    bool wasPlaying = false;
     {
         std::lock_guard lock(d->mutex);
+        wasPlaying = d->songWanted;
         d->endSongLocked(std::nullopt);
     }
-    if (d->ready) d->output->silence();
+    // Only a song of its own is silenced: the output may be starting another source's.
+    if (d->ready && wasPlaying) d->output->silence();
 }
+
+SoundOutput& MidiSynth::output() const { return *d->output; }
 
 std::uint32_t MidiSynth::songTick() const {
     if (!d->ready) return 0;

@@ -1,7 +1,7 @@
 // The program's one FluidSynth synthesizer. It loads the SoundFont once, on its own thread, as soon
-// as it is created; renders to the system's sound output or, where there is none, to a null output
-// that consumes samples at real-time pace (audio_output.h); and plays one MIDI song at a time from
-// memory, in its own key and tempo or shifted by the singer's.
+// as it is created; it is one source (sound_source.h) of the program's one sound output, which it
+// creates and which other sources (decoded audio files) share (sound_output.h); and it plays one
+// MIDI song at a time from memory, in its own key and tempo or shifted by the singer's.
 // Thread: construct, destroy and call every member from one thread (the UI thread), except where a
 // member says "any thread". Rendering, song timing and the song-end callback run on the output's
 // own thread; the UI never waits for the SoundFont.
@@ -17,6 +17,8 @@
 
 namespace melodrix::media {
 
+class SoundOutput;
+
 class MidiSynth {
 public:
     enum class Output {
@@ -30,8 +32,8 @@ public:
         // Pace of the null output: 1 = real time, k > 1 = k times faster, 0 = as fast as the
         // processor renders (tests that only need the end of a song).
         double pace = 1.0;
-        // Given every stretch of the song as rendered (interleaved stereo, 44.1 kHz), on the
-        // rendering thread with the synthesizer's lock held; for tools that keep the sound.
+        // Given every stretch of sound the output renders, of any source (interleaved stereo,
+        // 44.1 kHz), on the rendering thread; for tools that keep the sound.
         std::function<void(const float* interleaved, int frames)> rendered;
     };
     static constexpr int kSampleRate = 44100;
@@ -65,6 +67,8 @@ public:
     double soundFontLoadSeconds() const;
     std::string outputName() const;
     std::string problem() const;
+    // The sound output the synthesizer plays into, shared with the other sources. Any thread.
+    SoundOutput& output() const;
 
     // Starts `midiFile` (a whole standard MIDI file) from its start; a song still playing is cut
     // off and told so (Superseded). `lastTick` is the file's last event, where the song ends for

@@ -239,4 +239,6 @@ std::int64_t PulseAudioOutput::heardFrames() const {
     return heard;
 }
 
+bool PulseAudioOutput::lost() const { return d->failed; }
+
 }  // namespace melodrix::media

@@ -28,6 +28,7 @@ public:
     void wake() override;
     void silence() override;
     std::int64_t heardFrames() const override;
+    bool lost() const override;
 
 private:
     struct Impl;

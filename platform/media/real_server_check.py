@@ -4,9 +4,10 @@ measures what a listener gets: dropouts in a held note, the pace of a click trac
 a heard click and the first report whose position has reached it, and the time from Play to the
 first sound. Every printed line and every recorded chunk is stamped on one monotonic clock.
 
-  real_server_check.py fixtures DIR SECONDS      writes DIR/held.mid and DIR/click.mid
+  real_server_check.py fixtures DIR SECONDS      writes DIR/held.mid, DIR/click.mid and
+                                                 DIR/click.mp3 (needs ffmpeg)
   real_server_check.py measure KIND SONG RATE INSPECT -- RECORDER...
-                                                 KIND is held, click or start; prints one JSON line
+                                                 KIND is held, click, mp3click or start; prints one JSON line
 """
 import json
 import os
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import threading
 import time
+import wave
 
 import numpy as np
 
@@ -58,6 +60,22 @@ def make_fixtures(folder, seconds):
         f.write(midi_file(held, end))
     with open(os.path.join(folder, "click.mid"), "wb") as f:
         f.write(midi_file(click, end))
+    # The click track as an MP3 (a decaying 1 kHz burst on every beat), for audio songs.
+    rate = 44100
+    t = np.arange(int(0.02 * rate)) / rate
+    burst = 0.8 * np.sin(2 * np.pi * 1000 * t) * np.exp(-t / 0.005)
+    track = np.zeros(beats * rate // 2)
+    for beat in range(beats):
+        track[beat * rate // 2: beat * rate // 2 + len(burst)] += burst
+    wav = os.path.join(folder, "click.wav")
+    with wave.open(wav, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes((track * 32767).astype("<i2").tobytes())
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav, "-ac", "2",
+                    "-c:a", "libmp3lame", "-b:a", "192k", os.path.join(folder, "click.mp3")],
+                   check=True)
     # Two beats of clicks, for repeated song starts.
     with open(os.path.join(folder, "start.mid"), "wb") as f:
         f.write(midi_file(click[:4], 2 * DIVISION))
@@ -160,9 +178,11 @@ def measure(kind, song, rate, inspect, recorder):
     beats = (heard[-1] - heard[0]) / 0.5
     result["pace_error_pct"] = round((beats / (len(onsets) - 1) - 1) * 100, 3)
     lags = []
-    # Beat n begins at sixteenth 4n; a report at 0 says nothing, so the first click is left out.
+    # Beat n begins at sixteenth 4n of a MIDI song, at millisecond 500n of an audio song; a
+    # report at 0 says nothing, so the first click is left out.
+    per_beat = 500 if kind == "mp3click" else 4
     for number, heard in enumerate(heard[1:], start=1):
-        reached = [t for t, _, position in lines if position >= 4 * number]
+        reached = [t for t, _, position in lines if position >= per_beat * number]
         if reached:
             lags.append((reached[0] - heard) * 1000)
     lags = np.array(lags)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Plays a held note and a click track through `kantiqo-inspect play` on a private PulseAudio and,
-# where it is installed, a private PipeWire (with WirePlumber and pipewire-pulse on a session bus
-# of its own), each with a null sink whose monitor is recorded; prints the figures and checks
-# them. Exits 77 (skipped) when the servers or python3-numpy are missing.
+# Plays a held note, a click track and the click track as an MP3 through `kantiqo-inspect play`
+# on a private PulseAudio and, where it is installed, a private PipeWire (with WirePlumber and
+# pipewire-pulse on a session bus of its own), each with a null sink whose monitor is recorded;
+# prints the figures and checks them. Exits 77 (skipped) when the servers, ffmpeg or
+# python3-numpy are missing.
 #   real_server_test.sh KANTIQO_INSPECT [SECONDS] [--report] [--starts N] [--also COMMAND...]
 #   SECONDS: length of each song (default 12); --report prints the figures without checking;
 #   --starts N plays a short song N times more and prints the median time to its first sound;
@@ -31,8 +32,8 @@ for candidate in python3 /usr/bin/python3; do
     if "$candidate" -c 'import numpy' 2>/dev/null; then python=$candidate; break; fi
 done
 if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null ||
-    ! command -v parecord >/dev/null || [ -z "$python" ]; then
-    echo "real_server_test: SKIPPED (needs pulseaudio, pulseaudio-utils and python3-numpy)"
+    ! command -v parecord >/dev/null || ! command -v ffmpeg >/dev/null || [ -z "$python" ]; then
+    echo "real_server_test: SKIPPED (needs pulseaudio, pulseaudio-utils, ffmpeg and python3-numpy)"
     exit 77
 fi
 servers=(pulseaudio)
@@ -139,8 +140,10 @@ for server in "${servers[@]}"; do
         recorder=(parecord --device=ktest.monitor --raw --format=float32le --rate=$rate
             --channels=2 --latency-msec=10)
     fi
-    for kind in held click; do
-        figures=$("$python" "$analyse" measure $kind "$work/$kind.mid" $rate "$inspect" -- "${recorder[@]}")
+    for kind in held click mp3click; do
+        song=$work/$kind.mid
+        [ $kind = mp3click ] && song=$work/click.mp3
+        figures=$("$python" "$analyse" measure $kind "$song" $rate "$inspect" -- "${recorder[@]}")
         report "$server" "$figures"
     done
     if [ "$starts" -gt 0 ]; then

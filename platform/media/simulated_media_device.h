@@ -2,7 +2,8 @@
 // advance(). A MIDI file's position follows its own tempo map, so a test can step through a song
 // deterministically. Contract: media_device.h (Done is posted, as from the real device;
 // advance() delivers it before returning). A MIDI song follows the singer's tempo as the real
-// device does; WAV and MP3 files support neither key nor tempo, as on the real device.
+// device does; WAV and MP3 files support neither key nor tempo here (the real device supports
+// both).
 #pragma once
 
 #include <optional>

@@ -1,16 +1,17 @@
 #include "platform/media/system_media_device.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
-#include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QMetaObject>
 #include <QPointer>
 
+#include "platform/media/decoded_audio.h"
 #include "platform/media/midi_synth.h"
+#include "platform/media/sound_output.h"
 
 namespace melodrix::media {
 
@@ -20,16 +21,50 @@ namespace {
 // reading it whole could exhaust memory.
 constexpr qint64 kMaxMidiFileBytes = 64 * 1024 * 1024;
 
-// A sampled file whose position has not moved for this many watchdog ticks (1 s each) while it
-// should play is given up as a failure, so that a stuck decoder never leaves the song hanging.
-constexpr int kStallTicks = 10;
-
 bool startsWithMidiHeader(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("MThd");
 }
 
+struct KindOfSuffix {
+    const char* suffix;
+    SystemMediaDevice::Kind kind;
+};
+// Which source plays each file kind.
+constexpr std::array kKindOfSuffix{
+    KindOfSuffix{"mid", SystemMediaDevice::Kind::Midi},
+    KindOfSuffix{"midi", SystemMediaDevice::Kind::Midi},
+    KindOfSuffix{"kar", SystemMediaDevice::Kind::Midi},
+    KindOfSuffix{"wav", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"mp3", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"ogg", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"oga", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"opus", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"flac", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"m4a", SystemMediaDevice::Kind::Audio},
+    KindOfSuffix{"aac", SystemMediaDevice::Kind::Audio},
+};
+
+int notifyCodeOf(MidiSynth::SongEndReason reason) {
+    switch (reason) {
+        case MidiSynth::SongEndReason::Natural:
+            return MediaDevice::kNotifySuccessful;
+        case MidiSynth::SongEndReason::Superseded:
+            return MediaDevice::kNotifySuperseded;
+        case MidiSynth::SongEndReason::Refused:
+            break;
+    }
+    return MediaDevice::kNotifyFailure;
+}
+
 }  // namespace
+
+SystemMediaDevice::Kind SystemMediaDevice::kindOfFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const auto& entry : kKindOfSuffix)
+        if (suffix == QLatin1String(entry.suffix)) return entry.kind;
+    return startsWithMidiHeader(path) ? Kind::Midi : Kind::Audio;
+}
 
 SystemMediaDevice::SystemMediaDevice(MidiSynth& synth, QObject* parent)
     : MediaDevice(parent), m_synth(synth) {
@@ -41,21 +76,20 @@ SystemMediaDevice::SystemMediaDevice(MidiSynth& synth, QObject* parent)
     m_problemTimer.setInterval(100);
     connect(&m_problemTimer, &QTimer::timeout, this, &SystemMediaDevice::checkSynthProblem);
     m_problemTimer.start();
-    m_stallTimer.setInterval(1000);
-    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
-        if (m_mode != Mode::Playing || m_kind != Kind::Sampled || !m_sampled) {
-            m_stallTimer.stop();
-            return;
-        }
-        const qint64 now = m_sampled->position();
-        m_stallTicks = now == m_stallPosition ? m_stallTicks + 1 : 0;
-        m_stallPosition = now;
-        if (m_stallTicks >= kStallTicks) onSampledFailed();
-    });
 }
 
 SystemMediaDevice::~SystemMediaDevice() {
-    if (m_kind == Kind::Midi && m_mode == Mode::Playing) m_synth.stopSong();
+    if (m_mode == Mode::Playing) stopSound();
+    if (m_audio) m_synth.output().detach(m_audio.get());
+}
+
+void SystemMediaDevice::stopSound() {
+    if (m_kind == Kind::Midi) {
+        m_synth.stopSong();
+    } else if (m_kind == Kind::Audio && m_audio) {
+        m_audio->stop();
+        m_synth.output().silence();
+    }
 }
 
 void SystemMediaDevice::checkSynthProblem() {
@@ -75,23 +109,17 @@ void SystemMediaDevice::setFileName(const QString& path) {
 void SystemMediaDevice::open() {
     if (m_mode == Mode::Exited) return;
     if (m_mode == Mode::Playing) {
-        if (m_kind == Kind::Midi) m_synth.stopSong();
+        stopSound();
         endPlay(kNotifySuperseded);
     }
     close();
-    const QString suffix = QFileInfo(m_fileName).suffix().toLower();
-    if (suffix == QLatin1String("mid") || suffix == QLatin1String("midi") ||
-        suffix == QLatin1String("kar"))
-        m_kind = Kind::Midi;
-    else if (suffix == QLatin1String("wav") || suffix == QLatin1String("mp3"))
-        m_kind = Kind::Sampled;
-    else
-        m_kind = startsWithMidiHeader(m_fileName) ? Kind::Midi : Kind::Sampled;
+    m_kind = kindOfFile(m_fileName);
     m_openFailed = false;
+    m_openFailure.clear();
     if (m_kind == Kind::Midi)
         openMidi();
     else
-        openSampled();
+        openAudio();
     m_heldPosition = 0;
     m_mode = Mode::Stopped;
     resetKeyAndTempo();
@@ -102,6 +130,8 @@ void SystemMediaDevice::keyOrTempoChanged() {
     if (m_kind == Kind::Midi && m_mode == Mode::Playing) {
         m_synth.setTranspose(transpose());
         m_synth.setTempoPercent(tempoPercent());
+    } else if (m_kind == Kind::Audio && m_audio) {
+        m_audio->setKeyTempo(transpose(), tempoPercent());
     }
 }
 
@@ -109,6 +139,8 @@ void SystemMediaDevice::openMidi() {
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileBytes) {
         m_openFailed = true;
+        m_openFailure = file.exists() ? QStringLiteral("cannot read the MIDI file")
+                                      : QStringLiteral("no such file");
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -116,53 +148,17 @@ void SystemMediaDevice::openMidi() {
     m_tempo = TempoMap::fromMidi(m_midiFile);
     if (!m_tempo) {
         m_openFailed = true;
+        m_openFailure = QStringLiteral("not a standard MIDI file");
         m_midiFile.clear();
     }
 }
 
-void SystemMediaDevice::ensureSampledPlayer() {
-    if (m_sampled) return;
-    m_sampled = new QMediaPlayer(this);
-    // Qt Multimedia only plays to the end with an audio output attached, even without a device.
-    m_sampledOutput = new QAudioOutput(this);
-    m_sampled->setAudioOutput(m_sampledOutput);
-    connect(m_sampled, &QMediaPlayer::mediaStatusChanged, this,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::InvalidMedia) {
-                    onSampledFailed();
-                } else if (status == QMediaPlayer::EndOfMedia && m_kind == Kind::Sampled &&
-                           m_mode == Mode::Playing) {
-                    m_heldPosition = position();
-                    m_mode = Mode::Stopped;
-                    m_updateTimer.stop();
-                    endPlay(kNotifySuccessful);
-                }
-            });
-    connect(m_sampled, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString&) {
-                if (error != QMediaPlayer::NoError) onSampledFailed();
-            });
-}
-
-void SystemMediaDevice::openSampled() {
-    const QFileInfo info(m_fileName);
-    if (!info.isFile() || info.size() == 0) {
+void SystemMediaDevice::openAudio() {
+    std::string reason;
+    m_audio = DecodedAudio::open(QFileInfo(m_fileName).absoluteFilePath().toStdString(), &reason);
+    if (!m_audio) {
         m_openFailed = true;
-        return;
-    }
-    ensureSampledPlayer();
-    m_sampledFailed = false;
-    m_sampled->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-}
-
-void SystemMediaDevice::onSampledFailed() {
-    if (m_kind != Kind::Sampled) return;
-    m_sampledFailed = true;
-    if (m_mode == Mode::Playing) {
-        m_sampled->stop();
-        m_mode = Mode::Stopped;
-        m_updateTimer.stop();
-        endPlay(kNotifyFailure);
+        m_openFailure = QString::fromStdString(reason);
     }
 }
 
@@ -170,38 +166,46 @@ void SystemMediaDevice::play() {
     if (m_mode == Mode::Exited || m_mode == Mode::Playing) return;
     beginPlay();
     ++m_playSerial;
-    if (m_mode == Mode::NotOpen || m_openFailed || (m_kind == Kind::Sampled && m_sampledFailed)) {
-        endPlay(kNotifyFailure);
+    if (m_mode == Mode::NotOpen || m_openFailed) {
+        endPlay(kNotifyFailure,
+                m_mode == Mode::NotOpen ? QStringLiteral("no file open") : m_openFailure);
         return;
     }
     m_mode = Mode::Playing;
     m_heldPosition = 0;
+    // A sound server lost during an earlier song is tried again for this one.
+    m_synth.output().reopenIfLost();
+    // Songs end on the rendering thread; the news is posted back here, where a stale one (for a
+    // play already stopped) is recognised by its serial number.
+    QPointer<SystemMediaDevice> self(this);
+    const std::uint64_t serial = m_playSerial;
     if (m_kind == Kind::Midi) {
-        // The song ends on the rendering thread; the news is posted back here, where a stale
-        // one (for a play already stopped) is recognised by its serial number.
-        QPointer<SystemMediaDevice> self(this);
-        const std::uint64_t serial = m_playSerial;
         m_synth.setTranspose(transpose());
         m_synth.setTempoPercent(tempoPercent());
-        m_synth.startSong(
-            m_midiFile, m_tempo->lastTick(), [self, serial](MidiSynth::SongEndReason reason) {
-                const int code = reason == MidiSynth::SongEndReason::Natural ? kNotifySuccessful
-                                 : reason == MidiSynth::SongEndReason::Superseded
-                                     ? kNotifySuperseded
-                                     : kNotifyFailure;
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, serial, code] {
-                        if (self) self->onMidiEnded(serial, code);
-                    },
-                    Qt::QueuedConnection);
-            });
+        m_synth.startSong(m_midiFile, m_tempo->lastTick(),
+                          [self, serial](MidiSynth::SongEndReason reason) {
+                              QMetaObject::invokeMethod(
+                                  self.data(),
+                                  [self, serial, code = notifyCodeOf(reason)] {
+                                      if (self) self->onMidiEnded(serial, code);
+                                  },
+                                  Qt::QueuedConnection);
+                          });
     } else {
-        m_sampled->setPosition(0);
-        m_sampled->play();
-        m_stallTicks = 0;
-        m_stallPosition = -1;
-        m_stallTimer.start();
+        // The synthesizer may be mid-song on another device: the output plays one source.
+        m_synth.stopSong();
+        m_audio->setKeyTempo(transpose(), tempoPercent());
+        m_audio->start([self, serial](DecodedAudio::EndReason reason) {
+            const int code =
+                reason == DecodedAudio::EndReason::Natural ? kNotifySuccessful : kNotifyFailure;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, serial, code] {
+                    if (self) self->onAudioEnded(serial, code);
+                },
+                Qt::QueuedConnection);
+        });
+        m_synth.output().attach(m_audio.get());
     }
     if (m_interval > 0) m_updateTimer.start(m_interval);
 }
@@ -212,16 +216,24 @@ void SystemMediaDevice::onMidiEnded(std::uint64_t serial, int notifyCode) {
                                                      : position();
     m_mode = Mode::Stopped;
     m_updateTimer.stop();
-    endPlay(notifyCode);
+    endPlay(notifyCode, QStringLiteral("the synthesizer could not play the file"));
+}
+
+void SystemMediaDevice::onAudioEnded(std::uint64_t serial, int notifyCode) {
+    if (serial != m_playSerial || m_mode != Mode::Playing || m_kind != Kind::Audio) return;
+    m_heldPosition = std::max<qint32>(
+        position(), static_cast<qint32>(std::min<std::uint32_t>(
+                        m_audio->renderedMs(), std::numeric_limits<qint32>::max())));
+    m_mode = Mode::Stopped;
+    m_updateTimer.stop();
+    const QString failure = QString::fromStdString(m_audio->failure());
+    endPlay(notifyCode, failure.isEmpty() ? QStringLiteral("no sound could be decoded") : failure);
 }
 
 void SystemMediaDevice::stop() {
     if (m_mode != Mode::Playing) return;
     m_heldPosition = position();
-    if (m_kind == Kind::Midi)
-        m_synth.stopSong();
-    else if (m_sampled)
-        m_sampled->pause();
+    stopSound();
     m_mode = Mode::Stopped;
     m_updateTimer.stop();
     endPlay(kNotifyAborted);
@@ -230,9 +242,10 @@ void SystemMediaDevice::stop() {
 void SystemMediaDevice::close() {
     if (m_mode == Mode::Exited) return;
     stop();
-    if (m_sampled && m_kind == Kind::Sampled) {
-        m_sampled->stop();
-        m_sampled->setSource(QUrl());
+    if (m_audio) {
+        // Detached first: the output's thread may be rendering it right now.
+        m_synth.output().detach(m_audio.get());
+        m_audio.reset();
     }
     m_midiFile.clear();
     m_tempo.reset();
@@ -260,16 +273,16 @@ void SystemMediaDevice::setUpdateInterval(int milliseconds) {
 
 qint32 SystemMediaDevice::livePosition() const {
     if (m_kind == Kind::Midi && m_tempo) return m_tempo->sixteenthOfTick(m_synth.songTick());
-    if (m_kind == Kind::Sampled && m_sampled) {
-        const qint64 ms = m_sampled->position();
-        return static_cast<qint32>(std::clamp<qint64>(ms, 0, std::numeric_limits<qint32>::max()));
+    if (m_kind == Kind::Audio && m_audio) {
+        const std::uint32_t ms = m_audio->songMsAt(m_synth.output().heardFrames());
+        return static_cast<qint32>(std::min<std::uint32_t>(ms, std::numeric_limits<qint32>::max()));
     }
     return 0;
 }
 
 qint32 SystemMediaDevice::position() const {
     if (m_mode != Mode::Playing) return m_heldPosition;
-    // Never behind what was already reported (the sampled back end may jitter back a little).
+    // Never behind what was already reported.
     m_heldPosition = std::max(m_heldPosition, livePosition());
     return m_heldPosition;
 }

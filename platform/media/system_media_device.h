@@ -1,23 +1,22 @@
-// The media device that plays for real: MIDI files through the program's one MidiSynth, WAV and
-// MP3 files through Qt Multimedia. Status updates come from a UI-thread timer; the sound renders
-// on the synthesizer's or the multimedia back end's own threads. Contract: media_device.h.
+// The media device that plays for real: MIDI files through the program's one MidiSynth, audio
+// files (WAV, MP3, OGG, Opus, FLAC, M4A) decoded by DecodedAudio; both are sources of the one
+// sound output the synthesizer created (sound_output.h). Status updates come from a UI-thread
+// timer; the sound renders on the output's own thread. Contract: media_device.h.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QTimer>
-#include <QUrl>
 
 #include "platform/media/media_device.h"
 #include "platform/media/tempo_map.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace melodrix::media {
 
+class DecodedAudio;
 class MidiSynth;
 
 class SystemMediaDevice : public MediaDevice {
@@ -39,23 +38,29 @@ public:
     qint32 position() const override;
     Mode mode() const override { return m_mode; }
     QString problemMessage() const override { return m_problem; }
-    bool keySupported() const override { return m_kind == Kind::Midi && !m_openFailed; }
+    bool keySupported() const override { return m_kind != Kind::None && !m_openFailed; }
     bool tempoSupported() const override { return keySupported(); }
 
     // The open MIDI file's timing (for tools and benchmarks); nothing for other files.
     const std::optional<TempoMap>& tempoMap() const { return m_tempo; }
+    // The open audio file (for tools and benchmarks); nullptr for other files.
+    const DecodedAudio* decodedAudio() const { return m_audio.get(); }
+    // Why the open file cannot play (English, for the log); empty when it can.
+    QString openFailure() const { return m_openFailure; }
+
+    // Which source plays a file: by its name's ending, else by its first bytes.
+    enum class Kind { None, Midi, Audio };
+    static Kind kindOfFile(const QString& path);
 
 protected:
     void keyOrTempoChanged() override;
 
 private:
-    enum class Kind { None, Midi, Sampled };
-
     void openMidi();
-    void openSampled();
-    void ensureSampledPlayer();
+    void openAudio();
     void onMidiEnded(std::uint64_t serial, int notifyCode);
-    void onSampledFailed();
+    void onAudioEnded(std::uint64_t serial, int notifyCode);
+    void stopSound();
     void checkSynthProblem();
     qint32 livePosition() const;
 
@@ -66,14 +71,10 @@ private:
     bool m_openFailed = false;
     std::vector<std::uint8_t> m_midiFile;
     std::optional<TempoMap> m_tempo;
-    QMediaPlayer* m_sampled = nullptr;
-    QAudioOutput* m_sampledOutput = nullptr;
-    bool m_sampledFailed = false;
+    std::unique_ptr<DecodedAudio> m_audio;
+    QString m_openFailure;
     QTimer m_updateTimer;
     QTimer m_problemTimer;
-    QTimer m_stallTimer;
-    int m_stallTicks = 0;
-    qint64 m_stallPosition = -1;
     int m_interval = 0;
     std::uint64_t m_playSerial = 0;
     // While not playing: the position to report; while playing: the highest one reported.

@@ -133,6 +133,9 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays) {
         {"truncated.mid", truncated, false},
         {"garbage.wav", garbage, true},
         {"garbage.mp3", garbage, true},
+        {"garbage.flac", garbage, true},
+        {"garbage.m4a", garbage, true},
+        {"garbage.ogg", headerOnly, true},
         {"missing.mid", {}, true},
     };
     SystemMediaDevice device(fastSynth());
@@ -140,13 +143,18 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays) {
         const auto path = m_folder.path() / c.name;
         if (std::string(c.name) != "missing.mid") writeFile(path, c.bytes);
         const int code = playToDone(device, QString::fromStdString(path.string()));
-        if (c.failOnly)
+        if (c.failOnly) {
             EXPECT_EQ(code, MediaDevice::kNotifyFailure) << c.name;
-        else
+        } else {
             EXPECT_TRUE(code == MediaDevice::kNotifyFailure ||
                         code == MediaDevice::kNotifySuccessful)
                 << c.name << " gave " << code;
+        }
+        if (code == MediaDevice::kNotifyFailure) {
+            EXPECT_FALSE(device.failureReason().isEmpty()) << c.name << ": says why";
+        }
         EXPECT_EQ(playToDone(device, QString::fromStdString(m_song)), 1) << "after " << c.name;
+        EXPECT_TRUE(device.failureReason().isEmpty()) << "after " << c.name;
     }
 }
 

@@ -185,7 +185,8 @@ void PlaybackControl::showUnplayable() {
     m_state.unplayableShown = true;
     const QString name = QString::fromStdString(m_state.songName);
     qCWarning(logPlayback) << "could not play" << name << "from"
-                           << QString::fromStdString(m_state.mediaFilePath);
+                           << QString::fromStdString(m_state.mediaFilePath) << "-"
+                           << m_device.failureReason();
     m_screen.widget().showNotice(name.isEmpty()
                                      ? QStringLiteral("Песню не удалось воспроизвести")
                                      : QStringLiteral("Не удалось воспроизвести: %1").arg(name));

@@ -1,0 +1,127 @@
+#include "platform/media/sound_output.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/media/audio_output.h"
+#include "platform/media/sound_source.h"
+
+namespace melodrix::media {
+
+struct SoundOutput::Impl {
+    Options options;
+    std::thread opener;
+
+    // The back end and where its frame count starts in ours. A back end that replaces a lost one
+    // counts from zero. Never taken by the render path, so that a back end can be destroyed (its
+    // thread joined) while holding it.
+    mutable std::mutex backendMutex;
+    mutable std::condition_variable readyCondition;
+    std::unique_ptr<AudioOutput> backend;
+    std::int64_t base = 0;
+    std::string name;
+    bool ready = false;
+
+    // The attached source and the frames it rendered over the output's life.
+    std::mutex sourceMutex;
+    SoundSource* source = nullptr;
+    std::int64_t rendered = 0;
+
+    bool render(float* interleaved, int frames) {
+        std::lock_guard lock(sourceMutex);
+        if (!source || !source->render(interleaved, frames, rendered)) return false;
+        rendered += frames;
+        if (options.rendered) options.rendered(interleaved, frames);
+        return true;
+    }
+
+    std::unique_ptr<AudioOutput> open() {
+        auto pull = [this](float* interleaved, int frames) { return render(interleaved, frames); };
+        if (options.opener) return options.opener(pull);
+        const bool nullOnly = options.nullOnly || std::getenv("MELODRIX_NULL_AUDIO") != nullptr;
+        return openAudioOutput(nullOnly, kSampleRate, options.pace, pull);
+    }
+};
+
+SoundOutput::SoundOutput(Options options) : d(std::make_unique<Impl>()) {
+    d->options = std::move(options);
+    d->opener = std::thread([impl = d.get()] {
+        auto backend = impl->open();
+        {
+            std::lock_guard lock(impl->backendMutex);
+            impl->backend = std::move(backend);
+            impl->name = impl->backend->name();
+            impl->ready = true;
+            // A source attached while the back end was opening starts now.
+            impl->backend->wake();
+        }
+        impl->readyCondition.notify_all();
+    });
+}
+
+SoundOutput::~SoundOutput() {
+    d->opener.join();
+    std::lock_guard lock(d->backendMutex);
+    d->backend.reset();
+}
+
+bool SoundOutput::isReady() const {
+    std::lock_guard lock(d->backendMutex);
+    return d->ready;
+}
+
+bool SoundOutput::waitUntilReady(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(d->backendMutex);
+    return d->readyCondition.wait_for(lock, limit, [this] { return d->ready; });
+}
+
+std::string SoundOutput::name() const {
+    std::lock_guard lock(d->backendMutex);
+    return d->name;
+}
+
+void SoundOutput::attach(SoundSource* source) {
+    {
+        std::lock_guard lock(d->sourceMutex);
+        d->source = source;
+    }
+    wake();
+}
+
+void SoundOutput::detach(SoundSource* source) {
+    std::lock_guard lock(d->sourceMutex);
+    if (d->source == source) d->source = nullptr;
+}
+
+void SoundOutput::wake() {
+    std::lock_guard lock(d->backendMutex);
+    if (d->backend) d->backend->wake();
+}
+
+void SoundOutput::silence() {
+    std::lock_guard lock(d->backendMutex);
+    if (d->backend) d->backend->silence();
+}
+
+std::int64_t SoundOutput::heardFrames() const {
+    std::lock_guard lock(d->backendMutex);
+    return d->backend ? d->base + d->backend->heardFrames() : 0;
+}
+
+void SoundOutput::reopenIfLost() {
+    std::lock_guard lock(d->backendMutex);
+    if (!d->backend || !d->backend->lost()) return;
+    // The old back end's thread is joined here, so nothing of it renders into the new count.
+    d->backend.reset();
+    {
+        std::lock_guard sourceLock(d->sourceMutex);
+        d->base = d->rendered;
+    }
+    d->backend = d->open();
+    d->name = d->backend->name();
+    d->backend->wake();
+}
+
+}  // namespace melodrix::media
