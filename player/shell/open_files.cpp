@@ -121,6 +121,9 @@ QString foldedOpenProblems(const QStringList& listed, int more) {
 
 OpenProblemBox::OpenProblemBox(std::function<QWidget*()> parent) : m_parent(std::move(parent)) {}
 
+// The box's pending text update refers to this object: the box goes with it.
+OpenProblemBox::~OpenProblemBox() { delete m_box; }
+
 bool OpenProblemBox::add(const QString& message) {
     if (m_box != nullptr && m_box->isVisible()) {
         if (m_listed.contains(message)) {
@@ -131,11 +134,22 @@ bool OpenProblemBox::add(const QString& message) {
         } else {
             ++m_more;
         }
-        m_box->setText(foldedOpenProblems(m_listed, m_more));
+        // Laying the box out anew for every one of a flood would cost the window more than
+        // the hand-overs themselves: the text follows a moment later, once for many.
+        if (!m_textPending) {
+            m_textPending = true;
+            QTimer::singleShot(kTextDelayMs, m_box, [this] {
+                m_textPending = false;
+                if (m_box != nullptr) {
+                    m_box->setText(foldedOpenProblems(m_listed, m_more));
+                }
+            });
+        }
         return false;
     }
     m_listed = QStringList{message};
     m_more = 0;
+    m_textPending = false;
     // Opened, not run: no loop of its own, so the window and the later hand-overs go on.
     auto* box =
         window::makeMessageBox(QMessageBox::Information, QString::fromUtf8(sources::kMessageTitle),

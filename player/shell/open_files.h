@@ -44,9 +44,14 @@ class OpenProblemBox {
 public:
     // Problems listed in full; later ones are counted.
     static constexpr int kListed = 5;
+    // How soon the open box shows what was added to it.
+    static constexpr int kTextDelayMs = 100;
 
     // `parent` names the window the box opens over (none: a box of its own).
     explicit OpenProblemBox(std::function<QWidget*()> parent);
+    ~OpenProblemBox();
+    OpenProblemBox(const OpenProblemBox&) = delete;
+    OpenProblemBox& operator=(const OpenProblemBox&) = delete;
 
     // Tells `message`; true when that opened a new box, false when it was added to the open
     // one (a message already in it is not told twice).
@@ -59,6 +64,7 @@ private:
     QPointer<QMessageBox> m_box;
     QStringList m_listed;
     int m_more = 0;
+    bool m_textPending = false;
 };
 
 // The text of the box that lists `listed` and counts `more` besides.
