@@ -252,9 +252,11 @@ void Application::handleHandOver(const platform::HandOver& handOver) {
     const files::OpenTarget target = files::classifyOpenTarget(first);
     if (target != files::OpenTarget::KaraokeFile) {
         qCInfo(logShell) << "handed over, not opened:" << QString::fromStdString(first.string());
-        if (m_openProblems->add(openProblem(target, first))) {
+        // The window comes forward before a new box opens over it, not over the box.
+        if (m_openProblems->box() == nullptr || !m_openProblems->box()->isVisible()) {
             comeForward(handOver);
         }
+        m_openProblems->add(openProblem(target, first));
         return;
     }
     comeForward(handOver);
