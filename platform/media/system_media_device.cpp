@@ -146,6 +146,12 @@ void SystemMediaDevice::openMidi() {
     const QByteArray bytes = file.readAll();
     m_midiFile.assign(bytes.begin(), bytes.end());
     m_tempo = TempoMap::fromMidi(m_midiFile);
+    // A track that claims more bytes than the file holds, with no timed event before the file
+    // ends: the synthesizer refuses the file, and there is nothing in it to play either. Told as
+    // a failure, not as a song that ended at once.
+    if (m_tempo && m_tempo->truncated() && m_tempo->lastTick() == 0) {
+        m_tempo.reset();
+    }
     if (!m_tempo) {
         m_openFailed = true;
         m_openFailure = QStringLiteral("not a standard MIDI file");

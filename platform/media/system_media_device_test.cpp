@@ -121,6 +121,15 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays) {
     truncated.resize(good.size() / 2);
     const std::vector<std::uint8_t> garbage(3000, 0xA5);
     const std::vector<std::uint8_t> headerOnly(good.begin(), good.begin() + 14);
+    // Two tracks, the first (tempo only) claiming 0x7FFFFFFF bytes: it swallows the notes.
+    const std::vector<std::uint8_t> firstTrackClaimsAll = {
+        'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    1,    0,    2, 0,    0x60,
+        'M',  'T',  'r',  'k',  0x7F, 0xFF, 0xFF, 0xFF, 0,    0xFF, 0x51, 3, 0x07, 0xA1,
+        0x20, 0,    0xFF, 0x2F, 0,    'M',  'T',  'r',  'k',  0,    0,    0, 12,   0,
+        0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0,    0,    0xFF, 0x2F, 0};
+    // One track claiming 0xFFFFFFFF bytes: read to its End of Track, it may play.
+    auto oneTrackClaimsAll = good;
+    std::fill_n(oneTrackClaimsAll.begin() + 18, 4, 0xFF);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -131,6 +140,8 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays) {
         {"garbage.mid", garbage, true},
         {"header_only.mid", headerOnly, true},
         {"truncated.mid", truncated, false},
+        {"first_track_claims_all.kar", firstTrackClaimsAll, true},
+        {"one_track_claims_all.mid", oneTrackClaimsAll, false},
         {"garbage.wav", garbage, true},
         {"garbage.mp3", garbage, true},
         {"garbage.flac", garbage, true},

@@ -1,6 +1,7 @@
 #include "platform/system/single_instance.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -57,34 +59,90 @@ private:
     int m_fd;
 };
 
-// Reads until the writer closes its end; false when that takes longer than `timeoutMs` or
-// brings more than `limit` bytes.
-bool readAll(int fd, std::string& out, std::size_t limit, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    char buffer[4096];
+constexpr std::string_view kActivationToken = "activation-token=";
+constexpr std::string_view kStartupId = "startup-id=";
+
+bool addItem(std::string& data, std::string_view item) {
+    if (item.find('\0') != std::string_view::npos) return false;
+    data += item;
+    data += '\0';
+    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A later copy's connection being read.
+struct Connection {
+    int fd;
+    std::string data;
+    Clock::time_point deadline;
+};
+
+enum class ReadResult { More, Ended, Refused };
+
+// Reads what the writer has sent so far without waiting for more.
+ReadResult readAvailable(Connection& c) {
+    char buffer[16384];
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (out.size() + static_cast<std::size_t>(n) > limit) return false;
-        out.append(buffer, static_cast<std::size_t>(n));
+        const ssize_t n = read(c.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::More;
+        if (n < 0) return ReadResult::Refused;
+        if (n == 0) return ReadResult::Ended;
+        if (c.data.size() + static_cast<std::size_t>(n) > SingleInstance::kMaxMessageBytes) {
+            return ReadResult::Refused;
+        }
+        c.data.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
 }  // namespace
 
+std::optional<std::string> encodeHandOver(const HandOver& handOver) {
+    std::string data;
+    for (const std::string& path : handOver.paths) {
+        if (path.empty() || !addItem(data, path)) return std::nullopt;
+    }
+    if (handOver.activationToken.empty() && handOver.startupId.empty()) return data;
+    data += '\0';
+    if (!handOver.activationToken.empty() &&
+        !addItem(data, std::string(kActivationToken) + handOver.activationToken)) {
+        return std::nullopt;
+    }
+    if (!handOver.startupId.empty() &&
+        !addItem(data, std::string(kStartupId) + handOver.startupId)) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<HandOver> decodeHandOver(std::string_view bytes) {
+    // Every item ends with a zero byte; anything else was cut short.
+    if (!bytes.empty() && bytes.back() != '\0') return std::nullopt;
+    HandOver handOver;
+    bool fields = false;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\0', start);
+        const std::string_view item = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!fields) {
+            if (item.empty()) {
+                fields = true;
+            } else {
+                handOver.paths.emplace_back(item);
+            }
+        } else if (item.starts_with(kActivationToken)) {
+            handOver.activationToken = item.substr(kActivationToken.size());
+        } else if (item.starts_with(kStartupId)) {
+            handOver.startupId = item.substr(kStartupId.size());
+        }
+    }
+    return handOver;
+}
+
 SingleInstance::SingleInstance(const std::string& key)
     : m_name(key + "-" + std::to_string(getuid())) {
-    // Non-blocking, so that taking a message never waits for a connection that is not there.
+    // Non-blocking, so that taking a connection never waits for one that is not there.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     const Address a = abstractAddress(m_name);
@@ -96,42 +154,104 @@ SingleInstance::SingleInstance(const std::string& key)
 }
 
 SingleInstance::~SingleInstance() {
+    if (m_receiver.joinable()) {
+        const std::uint64_t one = 1;
+        while (write(m_stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        m_receiver.join();
+    }
+    if (m_stopFd >= 0) close(m_stopFd);
     if (m_fd >= 0) close(m_fd);
 }
 
-std::optional<std::vector<std::string>> SingleInstance::takeMessage() {
-    if (m_fd < 0) return std::nullopt;
-    const Descriptor connection(accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection.get() < 0) return std::nullopt;
-    // The abstract namespace has no file permissions: anyone on the machine may connect, so
-    // only the user's own processes are heard.
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-        peer.uid != getuid()) {
-        return std::nullopt;
-    }
-    std::string data;
-    if (!readAll(connection.get(), data, kMaxMessageBytes, kReceiveTimeoutMs)) return std::nullopt;
-    // Every item ends with a zero byte; anything else was cut short.
-    if (!data.empty() && data.back() != '\0') return std::nullopt;
-    std::vector<std::string> items;
-    for (std::size_t start = 0; start < data.size();) {
-        const std::size_t end = data.find('\0', start);
-        items.push_back(data.substr(start, end - start));
-        start = end + 1;
-    }
-    return items;
+void SingleInstance::startReceiving(std::function<void()> arrived) {
+    if (m_fd < 0 || m_receiver.joinable()) return;
+    m_stopFd = eventfd(0, EFD_CLOEXEC);
+    if (m_stopFd < 0) return;
+    m_arrived = std::move(arrived);
+    m_receiver = std::thread([this] { receive(); });
 }
 
-bool SingleInstance::handOver(const std::vector<std::string>& items) const {
-    std::string data;
-    for (const std::string& item : items) {
-        if (item.find('\0') != std::string::npos) return false;
-        data += item;
-        data += '\0';
+std::optional<HandOver> SingleInstance::takeMessage() {
+    const std::lock_guard lock(m_mutex);
+    if (m_waiting.empty()) return std::nullopt;
+    HandOver message = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    return message;
+}
+
+bool SingleInstance::queueFull() {
+    const std::lock_guard lock(m_mutex);
+    return m_waiting.size() >= kMaxWaitingMessages;
+}
+
+void SingleInstance::receive() {
+    // Every connection is read as its bytes come, side by side: a writer that dawdles holds
+    // only its own slot, never the others' messages, and never the window.
+    std::vector<Connection> open;
+    std::vector<pollfd> fds;
+    for (;;) {
+        const bool full = queueFull();
+        const bool accepting = !full && open.size() < kMaxConnections;
+        fds.clear();
+        fds.push_back({m_stopFd, POLLIN, 0});
+        fds.push_back({accepting ? m_fd : -1, POLLIN, 0});
+        for (const Connection& c : open) fds.push_back({c.fd, POLLIN, 0});
+        auto now = Clock::now();
+        int timeout = full ? 20 : -1;
+        for (const Connection& c : open) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count() + 1;
+            const int ms = static_cast<int>(std::max<std::int64_t>(left, 0));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+        if (fds[0].revents != 0) break;
+        now = Clock::now();
+        // In the order they came, so that messages keep the order of the starts.
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            Connection& c = open[i];
+            ReadResult result = ReadResult::More;
+            if (fds[i + 2].revents != 0) result = readAvailable(c);
+            if (result == ReadResult::More && now >= c.deadline) result = ReadResult::Refused;
+            if (result == ReadResult::More) continue;
+            if (result == ReadResult::Ended) {
+                if (auto message = decodeHandOver(c.data)) {
+                    bool wasEmpty = false;
+                    {
+                        const std::lock_guard lock(m_mutex);
+                        wasEmpty = m_waiting.empty();
+                        m_waiting.push_back(std::move(*message));
+                    }
+                    if (wasEmpty && m_arrived) m_arrived();
+                }
+            }
+            close(c.fd);
+            c.fd = -1;
+        }
+        std::erase_if(open, [](const Connection& c) { return c.fd < 0; });
+        if (fds[1].revents == 0) continue;
+        while (open.size() < kMaxConnections) {
+            const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) break;
+            // The abstract namespace has no file permissions: anyone on the machine may
+            // connect, so only the user's own processes are heard.
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+                peer.uid != getuid()) {
+                close(fd);
+                continue;
+            }
+            open.push_back({fd, {}, now + std::chrono::milliseconds(kReceiveTimeoutMs)});
+        }
     }
-    if (data.size() > kMaxMessageBytes) return false;
+    for (const Connection& c : open) close(c.fd);
+}
+
+bool SingleInstance::handOver(const HandOver& handOver) const {
+    const auto data = encodeHandOver(handOver);
+    if (!data || data->size() > kMaxMessageBytes) return false;
     const Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) return false;
     // A copy that hangs must not hang this start as well.
@@ -139,8 +259,8 @@ bool SingleInstance::handOver(const std::vector<std::string>& items) const {
     setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     const Address a = abstractAddress(m_name);
     if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&a.addr), a.length) != 0) return false;
-    for (std::size_t sent = 0; sent < data.size();) {
-        const ssize_t n = send(fd.get(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    for (std::size_t sent = 0; sent < data->size();) {
+        const ssize_t n = send(fd.get(), data->data() + sent, data->size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         sent += static_cast<std::size_t>(n);

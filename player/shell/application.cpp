@@ -36,6 +36,20 @@ void afterActivation(QWidget& window, std::function<void()> step) {
     QTimer::singleShot(0, &window, std::move(step));
 }
 
+void activateWithPermission(QWidget& window, const std::string& activationToken) {
+    // A compositor raises a window only for a token from the process the user acted on; Qt's
+    // Wayland shell takes it from the environment at the next activation request and clears it.
+    const bool wayland = QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    if (wayland && !activationToken.empty()) {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    window.activateWindow();
+    if (wayland) {
+        // Not used (the window was not ready to ask): it must not outlive this request.
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+}
+
 void reportFileErrorAndEnd(const std::exception& error) {
     QString text = QStringLiteral("Ошибка при работе с файлом.");
     if (const auto* fileError = dynamic_cast<const FileError*>(&error)) {
@@ -74,7 +88,15 @@ Application::Application(std::filesystem::path userDataBase, std::filesystem::pa
       m_instanceKey(std::move(instanceKey)),
       m_synthOptions(synthOptions) {}
 
-Application::~Application() = default;
+LaunchActivation launchActivationFromEnvironment() {
+    return {qEnvironmentVariable("XDG_ACTIVATION_TOKEN").toStdString(),
+            qEnvironmentVariable("DESKTOP_STARTUP_ID").toStdString()};
+}
+
+Application::~Application() {
+    // The channel's thread posts to the context: it ends first.
+    m_instance.reset();
+}
 
 void removeLeftTemporaries(const std::string& userDataFolder) {
     // This copy holds the one-copy claim: no write of ours is under way there, so whatever
@@ -103,15 +125,23 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
     if (!m_instance->isFirst()) {
         // The running copy plays them; this start ends silently, with files or without.
         if (!openFiles.empty()) {
-            const std::vector<std::string> items(openFiles.begin(), openFiles.end());
-            const bool handed = m_instance->handOver(items);
+            platform::HandOver handOver{
+                {}, launchActivation.activationToken, launchActivation.startupId};
+            for (const auto& path : openFiles) {
+                if (!path.empty()) handOver.paths.push_back(path.string());
+            }
+            const bool handed = m_instance->handOver(handOver);
             qCInfo(logShell) << "another copy runs; files handed over:" << handed;
         }
         return false;
     }
-    m_handOver =
-        std::make_unique<QSocketNotifier>(m_instance->handOverDescriptor(), QSocketNotifier::Read);
-    QObject::connect(m_handOver.get(), &QSocketNotifier::activated, [this] { takeHandOver(); });
+    m_handOverContext = std::make_unique<QObject>();
+    m_openProblems =
+        std::make_unique<OpenProblemBox>([this]() -> QWidget* { return m_main.get(); });
+    m_instance->startReceiving([this] {
+        QMetaObject::invokeMethod(
+            m_handOverContext.get(), [this] { takeHandOver(); }, Qt::QueuedConnection);
+    });
     // A save that fails while the program runs is told over the main window and the program
     // goes on; before the main window opens, in a box of its own.
     window::setSaveFailureHandler([this](const FileError& error) {
@@ -176,11 +206,7 @@ void Application::openFiles(std::vector<std::filesystem::path> paths) {
     }
     qCInfo(logShell) << "files handed over:" << paths.size();
     if (m_main) {
-        // The running copy comes forward and plays once the window has settled.
-        m_main->setWindowState(m_main->windowState() & ~Qt::WindowMinimized);
-        m_main->show();
-        m_main->raise();
-        m_main->activateWindow();
+        // Plays once the window has settled (it has come forward).
         afterActivation(*m_main, [this, paths] { openOnWindow(paths); });
         return;
     }
@@ -202,10 +228,56 @@ void Application::openOnWindow(const std::vector<std::filesystem::path>& paths) 
 }
 
 void Application::takeHandOver() {
-    const auto message = m_instance->takeMessage();
-    if (message) {
-        openFiles(std::vector<std::filesystem::path>(message->begin(), message->end()));
+    // A loop run inside the handling (a box's) leaves the next message waiting.
+    if (m_takingHandOver) {
+        return;
     }
+    const auto message = m_instance->takeMessage();
+    if (!message) {
+        return;
+    }
+    m_takingHandOver = true;
+    handleHandOver(*message);
+    m_takingHandOver = false;
+    // One at a time: the window's own events come between two hand-overs.
+    QMetaObject::invokeMethod(
+        m_handOverContext.get(), [this] { takeHandOver(); }, Qt::QueuedConnection);
+}
+
+void Application::handleHandOver(const platform::HandOver& handOver) {
+    if (handOver.paths.empty()) {
+        return;
+    }
+    const std::filesystem::path first(handOver.paths.front());
+    const files::OpenTarget target = files::classifyOpenTarget(first);
+    if (target != files::OpenTarget::KaraokeFile) {
+        qCInfo(logShell) << "handed over, not opened:" << QString::fromStdString(first.string());
+        // The window comes forward before a new box opens over it, not over the box.
+        if (m_openProblems->box() == nullptr || !m_openProblems->box()->isVisible()) {
+            comeForward(handOver);
+        }
+        m_openProblems->add(openProblem(target, first));
+        return;
+    }
+    comeForward(handOver);
+    openFiles(std::vector<std::filesystem::path>(handOver.paths.begin(), handOver.paths.end()));
+}
+
+void Application::comeForward(const platform::HandOver& handOver) {
+    QWidget* window = m_main.get();
+    if (window == nullptr && m_chooser && m_chooser->isVisible()) {
+        window = m_chooser.get();
+    }
+    if (window == nullptr && m_setup && m_setup->isVisible()) {
+        window = m_setup.get();
+    }
+    if (window == nullptr) {
+        return;
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    activateWithPermission(*window, handOver.activationToken);
 }
 
 void Application::openChooser() {

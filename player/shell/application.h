@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include "platform/media/midi_synth.h"
 #include "player/sources/source_dialogs.h"
@@ -19,7 +18,8 @@
 
 namespace melodrix::platform {
 class SingleInstance;
-}
+struct HandOver;
+}  // namespace melodrix::platform
 
 namespace melodrix::window {
 class MainWindow;
@@ -28,6 +28,7 @@ class MainWindow;
 namespace melodrix::shell {
 
 class FirstRunSetup;
+class OpenProblemBox;
 class StartFolderChooser;
 
 inline constexpr char kApplicationTitle[] = "MelodrixLG Video";
@@ -39,6 +40,19 @@ void afterActivation(QWidget& window, std::function<void()> step);
 // Removes the temporary files that atomic writes of an earlier run left behind (killed, or the
 // machine went down) in the user data folder, NewTxt, PlayLists and each play-list folder.
 void removeLeftTemporaries(const std::string& userDataFolder);
+
+// What the desktop gave this start so that a window of the player may come forward: Wayland's
+// XDG_ACTIVATION_TOKEN and X11's DESKTOP_STARTUP_ID. Read before the application object is
+// made: the X11 connection takes DESKTOP_STARTUP_ID out of the environment.
+struct LaunchActivation {
+    std::string activationToken;
+    std::string startupId;
+};
+LaunchActivation launchActivationFromEnvironment();
+
+// Asks the window system to bring `window` forward, with the token a later start passed on
+// (used on Wayland; an empty one asks without).
+void activateWithPermission(QWidget& window, const std::string& activationToken);
 
 // Shows a failed required file operation in a message box and ends the program with status 1.
 void reportFileErrorAndEnd(const std::exception& error);
@@ -88,6 +102,8 @@ public:
     // Tells a problem with files given to the program while no main window is open; tests
     // replace it.
     sources::Tell tell = sources::messageBox(nullptr);
+    // Handed over with this start's files when another copy runs.
+    LaunchActivation launchActivation;
 
 private:
     // The media device's standing problem (no SoundFont, say), shown once over the window.
@@ -101,8 +117,12 @@ private:
     bool playable(const std::filesystem::path& path);
     // The main window on `file`'s folder, as if it had been chosen, playing `file`.
     void openMainWindowOn(const std::filesystem::path& file);
-    // A later start's message on the one-copy channel.
+    // The next waiting message of a later start: one per turn of the event loop.
     void takeHandOver();
+    void handleHandOver(const platform::HandOver& handOver);
+    // The window in front (main window, chooser or setup) comes forward, with the desktop's
+    // permission that a later start passed on.
+    void comeForward(const platform::HandOver& handOver);
     // The karaoke files' side of the main window opens `paths`.
     void openOnWindow(const std::vector<std::filesystem::path>& paths);
 
@@ -112,8 +132,11 @@ private:
     media::MidiSynth::Options m_synthOptions;
     window::SharedState m_state;
     std::unique_ptr<platform::SingleInstance> m_instance;
-    // Watches the one-copy channel for later starts' files.
-    std::unique_ptr<QSocketNotifier> m_handOver;
+    // Where the one-copy channel's thread posts "a message waits".
+    std::unique_ptr<QObject> m_handOverContext;
+    bool m_takingHandOver = false;
+    // Hand-overs that name nothing to play, told in one box.
+    std::unique_ptr<OpenProblemBox> m_openProblems;
     // Files given at the start, waiting for the first-run setup to end.
     std::vector<std::filesystem::path> m_pending;
     // Before the windows: the main window's media device borrows it.

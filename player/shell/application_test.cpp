@@ -2,10 +2,18 @@
 // at the start and kept, the devices the main window holds, the device's problem shown once.
 #include "player/shell/application.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +22,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/grid/folder_lists.h"
 #include "platform/grid/song_grid.h"
 #include "platform/media/sound_font_finder.h"
 #include "platform/media/system_media_device.h"
+#include "platform/system/single_instance.h"
 #include "platform/video/system_video_player.h"
 #include "player/disc/disc_image.h"
 #include "player/disc/lyric_text.h"
@@ -30,6 +40,7 @@
 #include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
 #include "player/shell/first_run_setup.h"
+#include "player/shell/open_files.h"
 #include "player/shell/start_folder_chooser.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
@@ -174,8 +185,14 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
                           test_support::kSilentSynth);
         EXPECT_FALSE(later.start({songs / "missing.kar"}));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
-    EXPECT_TRUE(told[0].contains(QStringLiteral("missing.kar")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (problemBoxes(QStringLiteral("openProblems")).size()) == (std::size_t{1}); },
+        5000));
+    QMessageBox* problems = problemBoxes(QStringLiteral("openProblems")).front();
+    EXPECT_TRUE(problems->text().contains(QStringLiteral("missing.kar")));
+    EXPECT_EQ(problems->parentWidget(), window);
+    problems->accept();
+    EXPECT_TRUE(told.isEmpty());
     EXPECT_EQ(state.playState, window::PlayState::Play);
     EXPECT_EQ(window->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
 
@@ -199,7 +216,7 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     EXPECT_EQ(state.currentFolder, other.string() + "/");
     EXPECT_EQ(window->panel().File1->item(0)->text(), QStringLiteral("ey_uhnem.kar"));
     EXPECT_EQ(state.playState, window::PlayState::Play);
-    EXPECT_TRUE(told.size() == 1);
+    EXPECT_TRUE(told.isEmpty());
 
     // The working copy itself is not played: the song stops and the panel comes back.
     window->hooks().openPaths({std::filesystem::path(state.mediaFilePath)}, false);
@@ -420,6 +437,146 @@ TEST(Application, AChosenDiscFolderIsPlayedWithItsOwnIndex) {
             window->hooks().endProgram = [] {};
             window->close();
         }
+    }
+}
+
+// A later start's raw message on the running copy's channel, as any program of the user could
+// send it; false when nobody listens. With `close` false the connection stays open (a writer
+// that never finishes) and is returned in `open`.
+bool sendRaw(const std::string& key, const std::filesystem::path& base, const std::string& bytes,
+             bool close = true, int* open = nullptr) {
+    const std::string name =
+        platform::dataFolderClaimKey(key, base) + "-" + std::to_string(getuid());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0 ||
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+        ::close(fd);
+        return false;
+    }
+    if (close) {
+        ::close(fd);
+    } else {
+        *open = fd;
+    }
+    return true;
+}
+
+int visibleMessageBoxes() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        count += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+// A flood of later starts with files that are not there: one box that lists the first few and
+// counts the rest, never a box over a box (each waiting for its own click).
+TEST(Application, AFloodOfHandedOverMissingFilesIsToldInOneBox) {
+    testApplication();
+    TestFolder base;
+    window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
+                                 test_support::templatesFolder());
+    const std::string key =
+        "melodrix-shell-test-flood-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(app.chooser(), nullptr);
+
+    // Watches the boxes; any box besides the one fold is closed, so that boxes that each run
+    // their own loop unwind and the test ends either way.
+    int mostBoxes = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&mostBoxes] {
+        mostBoxes = std::max(mostBoxes, visibleMessageBoxes());
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() != QStringLiteral("openProblems")) {
+                box->done(0);
+            }
+        }
+    });
+    watch.start(5);
+
+    constexpr int kCount = 300;
+    std::atomic<int> sent = 0;
+    std::thread sender([&] {
+        for (int i = 0; i < kCount; ++i) {
+            const std::string path = (base.path() / ("missing-" + std::to_string(i) + ".kar"));
+            sent += sendRaw(key, base.path(), path + std::string(1, '\0')) ? 1 : 0;
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent == kCount; }, 60000));
+    sender.join();
+    const QString counted =
+        QStringLiteral("Не удалось открыть ещё файлов: %1").arg(kCount - OpenProblemBox::kListed);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !problemBoxes(QStringLiteral("openProblems")).empty() &&
+                   problemBoxes(QStringLiteral("openProblems")).front()->text().endsWith(counted);
+        },
+        30000));
+    QMessageBox* box = problemBoxes(QStringLiteral("openProblems")).front();
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Файл не найден:")));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("missing-0.kar")));
+    EXPECT_EQ(box->text().count(QStringLiteral("Файл не найден:")), OpenProblemBox::kListed);
+    EXPECT_EQ(mostBoxes, 1);
+    watch.stop();
+
+    // Closed, the next problem opens a box of its own; the chooser is still there.
+    box->accept();
+    ASSERT_TRUE(sendRaw(key, base.path(), (base.path() / "again.kar").string() + '\0'));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (problemBoxes(QStringLiteral("openProblems")).size()) == (std::size_t{1}); },
+        5000));
+    EXPECT_TRUE(problemBoxes(QStringLiteral("openProblems"))
+                    .front()
+                    ->text()
+                    .endsWith(QStringLiteral("again.kar")));
+    problemBoxes(QStringLiteral("openProblems")).front()->accept();
+    EXPECT_TRUE(app.chooser()->isVisible());
+}
+
+// Later starts that connect and never finish writing leave the window's loop running, and a
+// hand-over that comes meanwhile is heard.
+TEST(Application, SlowWritersOnTheChannelDoNotHoldTheWindow) {
+    testApplication();
+    TestFolder base;
+    window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
+                                 test_support::templatesFolder());
+    const std::string key =
+        "melodrix-shell-test-slow-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    ASSERT_TRUE(app.start());
+    std::vector<int> slow(8, -1);
+    for (int& fd : slow) {
+        ASSERT_TRUE(sendRaw(key, base.path(), "/a.kar", false, &fd));
+    }
+    // True while no slow writer has been dropped: the window is not waiting out their time.
+    const auto allConnected = [&slow] {
+        for (const int fd : slow) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) != 0) return false;
+        }
+        return true;
+    };
+    int ticksWhileConnected = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileConnected += allConnected(); });
+    tick.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksWhileConnected >= 5; }, 20000));
+    ASSERT_TRUE(sendRaw(key, base.path(), (base.path() / "gone.kar").string() + '\0'));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (problemBoxes(QStringLiteral("openProblems")).size()) == (std::size_t{1}); },
+        20000));
+    EXPECT_TRUE(allConnected());
+    tick.stop();
+    problemBoxes(QStringLiteral("openProblems")).front()->accept();
+    for (const int fd : slow) {
+        close(fd);
     }
 }
 

@@ -13,10 +13,13 @@
 
 int main(int argc, char** argv) {
     melodrix::window::applyLogRules();
+    // Before the application object: its X11 connection takes the startup id away.
+    const auto activation = melodrix::shell::launchActivationFromEnvironment();
     melodrix::shell::ShellApplication app(argc, argv);
     melodrix::window::setRequiredFileFailureHandler(melodrix::shell::reportFileErrorAndEnd);
     melodrix::shell::Application player(melodrix::platform::userDataBase(),
                                         melodrix::platform::programDataFolder());
+    player.launchActivation = activation;
     // The files to open (the desktop's "Open with"); Qt has taken its own options out.
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {

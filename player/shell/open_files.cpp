@@ -1,10 +1,15 @@
 #include "player/shell/open_files.h"
 
+#include <utility>
+
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "player/files/ui/files_panel.h"
+#include "player/sources/source_texts.h"
 #include "player/window/main_window.h"
+#include "player/window/message_box.h"
 #include "player/window/settings_panel.h"
 #include "player/window/shared_state.h"
 #include "player/window/window_log.h"
@@ -104,6 +109,57 @@ void openOnMainWindow(window::MainWindow& window, files::FilesPanel& files,
     if (!paths.empty()) {
         openWhenIdle(window, files, state, paths, dropped, kBusyRetries);
     }
+}
+
+QString foldedOpenProblems(const QStringList& listed, int more) {
+    QString text = listed.join(QStringLiteral("\n\n"));
+    if (more > 0) {
+        text += QStringLiteral("\n\nНе удалось открыть ещё файлов: %1").arg(more);
+    }
+    return text;
+}
+
+OpenProblemBox::OpenProblemBox(std::function<QWidget*()> parent) : m_parent(std::move(parent)) {}
+
+// The box's pending text update refers to this object: the box goes with it.
+OpenProblemBox::~OpenProblemBox() { delete m_box; }
+
+bool OpenProblemBox::add(const QString& message) {
+    if (m_box != nullptr && m_box->isVisible()) {
+        if (m_listed.contains(message)) {
+            return false;
+        }
+        if (m_listed.size() < kListed) {
+            m_listed << message;
+        } else {
+            ++m_more;
+        }
+        // Laying the box out anew for every one of a flood would cost the window more than
+        // the hand-overs themselves: the text follows a moment later, once for many.
+        if (!m_textPending) {
+            m_textPending = true;
+            QTimer::singleShot(kTextDelayMs, m_box, [this] {
+                m_textPending = false;
+                if (m_box != nullptr) {
+                    m_box->setText(foldedOpenProblems(m_listed, m_more));
+                }
+            });
+        }
+        return false;
+    }
+    m_listed = QStringList{message};
+    m_more = 0;
+    m_textPending = false;
+    // Opened, not run: no loop of its own, so the window and the later hand-overs go on.
+    auto* box =
+        window::makeMessageBox(QMessageBox::Information, QString::fromUtf8(sources::kMessageTitle),
+                               message, QMessageBox::Ok, m_parent ? m_parent() : nullptr)
+            .release();
+    box->setObjectName(QStringLiteral("openProblems"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    m_box = box;
+    return true;
 }
 
 }  // namespace melodrix::shell

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "player/files/open_target.h"
 
@@ -32,5 +36,38 @@ QString openProblem(files::OpenTarget target, const std::filesystem::path& path)
 void openOnMainWindow(window::MainWindow& window, files::FilesPanel& files,
                       window::SharedState& state, const std::vector<std::filesystem::path>& paths,
                       bool dropped);
+
+// Problems with paths handed over by later starts, told in one box however many come: while
+// the box is open, later ones are added to it (the first few listed, the rest counted), so a
+// flood of hand-overs never stacks boxes.
+class OpenProblemBox {
+public:
+    // Problems listed in full; later ones are counted.
+    static constexpr int kListed = 5;
+    // How soon the open box shows what was added to it.
+    static constexpr int kTextDelayMs = 100;
+
+    // `parent` names the window the box opens over (none: a box of its own).
+    explicit OpenProblemBox(std::function<QWidget*()> parent);
+    ~OpenProblemBox();
+    OpenProblemBox(const OpenProblemBox&) = delete;
+    OpenProblemBox& operator=(const OpenProblemBox&) = delete;
+
+    // Tells `message`; true when that opened a new box, false when it was added to the open
+    // one (a message already in it is not told twice).
+    bool add(const QString& message);
+    // The open box, if any.
+    QMessageBox* box() const { return m_box; }
+
+private:
+    std::function<QWidget*()> m_parent;
+    QPointer<QMessageBox> m_box;
+    QStringList m_listed;
+    int m_more = 0;
+    bool m_textPending = false;
+};
+
+// The text of the box that lists `listed` and counts `more` besides.
+QString foldedOpenProblems(const QStringList& listed, int more);
 
 }  // namespace melodrix::shell
