@@ -3,15 +3,23 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QVideoFrame>
+#include <utility>
+
+#include "platform/video/frame_image.h"
 
 namespace melodrix::video {
 
 SystemVideoPlayer::SystemVideoPlayer(QObject* parent) : VideoPlayer(parent) {
     m_player.setVideoOutput(&m_sink);
+    // Frames that arrive while the window is busy wait as one: only the newest is converted.
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!frame.isValid()) return;
-        m_frame = frame.toImage();
-        if (!m_frame.isNull()) emit frameReady(m_frame);
+        m_pending = frame;
+        if (!m_conversionQueued) {
+            m_conversionQueued = true;
+            QMetaObject::invokeMethod(this, &SystemVideoPlayer::convertPending,
+                                      Qt::QueuedConnection);
+        }
     });
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &SystemVideoPlayer::onStatus);
     connect(&m_player, &QMediaPlayer::errorOccurred, this,
@@ -22,17 +30,33 @@ SystemVideoPlayer::SystemVideoPlayer(QObject* parent) : VideoPlayer(parent) {
             });
 }
 
+void SystemVideoPlayer::convertPending() {
+    m_conversionQueued = false;
+    const QVideoFrame frame = std::exchange(m_pending, QVideoFrame());
+    if (!frame.isValid() || m_fileName.isEmpty()) return;
+    QImage image = imageOfFrame(frame);
+    if (image.isNull()) return;
+    m_frame = std::move(image);
+    emit frameReady(m_frame);
+}
+
 void SystemVideoPlayer::setFileName(const QString& path) {
     m_player.stop();
     m_fileName = path;
     m_failed = false;
     m_frame = QImage();
+    m_pending = QVideoFrame();
     m_player.setSource(path.isEmpty() ? QUrl()
                                       : QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 void SystemVideoPlayer::play() {
-    if (m_fileName.isEmpty() || m_failed) return;
+    if (m_fileName.isEmpty()) return;
+    if (m_failed) {
+        // Every start of a clip that cannot be shown says so: the listener shows something else.
+        emit failed(m_failure);
+        return;
+    }
     if (!QFileInfo(m_fileName).isFile()) {
         fail(QStringLiteral("Видеоклип «%1» не найден.").arg(QFileInfo(m_fileName).fileName()));
         return;
@@ -75,6 +99,7 @@ void SystemVideoPlayer::onStatus(QMediaPlayer::MediaStatus status) {
 void SystemVideoPlayer::fail(const QString& message) {
     if (m_failed) return;
     m_failed = true;
+    m_failure = message;
     m_player.stop();
     emit failed(message);
 }
