@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -177,10 +178,11 @@ int main(int argc, char** argv) {
         const QByteArray hash = QCryptographicHash::hash(
             QByteArrayView(shot.constBits(), shot.sizeInBytes()), QCryptographicHash::Md5);
         ++shots;
+        // The first seconds of a song may load a new clip: a still picture there is a start.
         if (hash == lastHash) {
-            ++stills;
-            std::printf("FAIL song %d at %.1f s: the screen did not change in 0.5 s\n", songNumber,
-                        at / 1000.0);
+            if (measuring) ++stills;
+            std::printf("%s song %d at %.1f s: the screen did not change in 0.5 s\n",
+                        measuring ? "FAIL" : "start:", songNumber, at / 1000.0);
         }
         lastHash = hash;
         if (at >= secondsPerSong * 1000) {
@@ -191,12 +193,18 @@ int main(int argc, char** argv) {
                         window.height(), self.percentOver(seconds));
             if (!otherPid.empty())
                 std::printf(", pid %s %.1f %%", otherPid.c_str(), other.percentOver(seconds));
-            std::printf(", %.1f frames/s shown\n", (frames - measuredFrames) / seconds);
+            std::printf(", %.1f frames/s shown, clip %s\n", (frames - measuredFrames) / seconds,
+                        qPrintable(QFileInfo(window.wMP().fileName()).fileName()));
             shot.save(QStringLiteral("video_bench_song%1.png").arg(songNumber));
             measuring = false;
             songClock.restart();
             lastHash.clear();
-            // The song's end as the media device reports it.
+            // The song's end as the media device reports it at a natural end: the device is
+            // stopped quietly first (its own notice would be a stop's, not an end's).
+            window.MCI().blockSignals(true);
+            window.MCI().command(QStringLiteral("Stop"));
+            app.processEvents();
+            window.MCI().blockSignals(false);
             control.MCI_Done(media::MediaDevice::kNotifySuccessful);
             if (finished) app.quit();
         }

@@ -1,6 +1,7 @@
 #include "platform/video/system_video_player.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QVideoFrame>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "platform/video/frame_image.h"
 
 namespace melodrix::video {
+
+Q_LOGGING_CATEGORY(logVideo, "melodrix.video")
 
 SystemVideoPlayer::SystemVideoPlayer(QObject* parent) : VideoPlayer(parent) {
     m_player.setVideoOutput(&m_sink);
@@ -23,10 +26,12 @@ SystemVideoPlayer::SystemVideoPlayer(QObject* parent) : VideoPlayer(parent) {
     });
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &SystemVideoPlayer::onStatus);
     connect(&m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString&) {
-                if (error != QMediaPlayer::NoError)
-                    fail(QStringLiteral("Видеоклип «%1» не удаётся воспроизвести.")
-                             .arg(QFileInfo(m_fileName).fileName()));
+            [this](QMediaPlayer::Error error, const QString& detail) {
+                if (error == QMediaPlayer::NoError) return;
+                qCWarning(logVideo)
+                    << "video clip" << m_fileName << "stopped by an error:" << detail;
+                fail(QStringLiteral("Видеоклип «%1» не удаётся воспроизвести.")
+                         .arg(QFileInfo(m_fileName).fileName()));
             });
 }
 
