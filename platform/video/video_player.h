@@ -8,7 +8,8 @@
 // Units: pixels of the main window's client area; clip positions in seconds.
 // Ownership: frames are shared QImage copies the receiver may keep.
 // Failure: nothing throws; a clip that is missing or has no usable video decoder raises failed()
-// with a message for the user (Russian) instead of staying silently black.
+// with a message (Russian) instead of staying silently black, once when it is found out and
+// again at every later Play of that clip.
 #pragma once
 
 #include <QImage>

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 
 #include "platform/grid/folder_lists.h"
@@ -11,9 +10,9 @@
 #include "player/backgrounds/lyric_screen_layer.h"
 #include "player/backgrounds/slide_show_rules.h"
 #include "player/window/main_window.h"
-#include "player/window/message_box.h"
 #include "player/window/settings_panel.h"
 #include "player/window/slot_guard.h"
+#include "player/window/window_log.h"
 
 namespace melodrix::backgrounds {
 
@@ -54,14 +53,7 @@ BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedSta
     connect(&m_player, &video::VideoPlayer::layoutChanged, this,
             window::guarded([this] { showFrame(m_player.currentFrame()); }));
     connect(&m_player, &video::VideoPlayer::failed, this,
-            window::guarded([this](const QString& message) {
-                // Not modal: the song goes on over the picture.
-                auto* box = window::makeMessageBox(QMessageBox::Warning, QStringLiteral("Melodrix"),
-                                                   message, QMessageBox::Ok, &m_window)
-                                .release();
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->open();
-            }));
+            window::guarded([this](const QString& message) { clipFailed(message); }));
 
     window.hooks().prepareBackground = [this](QSize clientSize) { prepareBackground(clientSize); };
 }
@@ -83,6 +75,24 @@ void BackgroundsPanel::showFrame(const QImage& frame) {
     if (m_layer != nullptr) {
         m_layer->showVideoFrame(videoOnScreen() ? frame : QImage());
     }
+}
+
+void BackgroundsPanel::clipFailed(const QString& message) {
+    // Nothing is put over the karaoke screen (it may be the singers' only view): the log says
+    // why, and the song goes on over the slide show.
+    qCWarning(logBackgrounds).noquote() << "video clip" << m_player.fileName() << ":" << message;
+    if (m_layer != nullptr) {
+        m_layer->showVideoFrame(QImage());
+    }
+    // A clip can fail inside the playback start, before the song counts as playing: the
+    // decision waits for the start to finish.
+    QMetaObject::invokeMethod(this, window::guarded([this] {
+                                  if (m_state.playState == window::PlayState::Play &&
+                                      videoClipMode() && !m_tmrImg.isActive()) {
+                                      m_tmrImg.start();
+                                  }
+                              }),
+                              Qt::QueuedConnection);
 }
 
 void BackgroundsPanel::saveSettings() { window::saveSettings(m_state, m_save); }

@@ -76,6 +76,7 @@ private:
     window::SettingsPanel& panel() const;
     bool videoOnScreen() const;
     void showFrame(const QImage& frame);
+    void clipFailed(const QString& message);
     void saveSettings();
 
     window::MainWindow& m_window;

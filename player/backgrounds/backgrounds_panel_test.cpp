@@ -1,11 +1,14 @@
 #include "player/backgrounds/backgrounds_panel.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +253,59 @@ TEST(Backgrounds, AStopByTheUserParksTheClip) {
     EXPECT_TRUE(f.shown(&f.p()));
     f.p().hide();
     EXPECT_EQ(f.backgroundSeen(), picture);
+}
+
+// Warnings logged while it lives.
+class LoggedWarnings {
+public:
+    LoggedWarnings() { s_previous = qInstallMessageHandler(&LoggedWarnings::handle); }
+    ~LoggedWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList& all() {
+        static QStringList warnings;
+        return warnings;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg) all() << text;
+        if (s_previous != nullptr) s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+bool messageBoxShown() {
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), [](const QWidget* w) {
+        return qobject_cast<const QMessageBox*>(w) != nullptr && w->isVisible();
+    });
+}
+
+TEST(Backgrounds, AClipThatFailsIsLoggedAndTheSlideShowTakesItsPlace) {
+    BackgroundsFixture f(2, 2);
+    f.p().cmdClipImg.setValue(true);
+    fs::remove(f.clipPath(0).toStdString());  // selected, and gone
+    LoggedWarnings::all().clear();
+    LoggedWarnings log;
+
+    // Twice: the second song meets the same failed clip and falls back again.
+    for (int song = 0; song < 2; ++song) {
+        f.startSong(3);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(messageBoxShown()) << "nothing over the karaoke screen, song " << song;
+        EXPECT_TRUE(f.backgrounds->tmrImg().isActive()) << "the slide show runs, song " << song;
+        ASSERT_EQ(LoggedWarnings::all().size(), song + 1);
+        EXPECT_TRUE(LoggedWarnings::all().last().contains(QStringLiteral("C0.mpg")));
+        f.control->MCI_Done(1);
+        EXPECT_FALSE(f.backgrounds->tmrImg().isActive()) << "it stops with the song";
+        QCoreApplication::processEvents();  // the device's notices of the stop
+    }
+
+    // A clip that fails to load while no song plays is only logged.
+    f.state.playState = window::PlayState::Stop;
+    f.player->play();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.backgrounds->tmrImg().isActive());
+    EXPECT_FALSE(messageBoxShown());
 }
 
 TEST(Backgrounds, PicturePreviewGoesToTheMiniatureScreenOnly) {

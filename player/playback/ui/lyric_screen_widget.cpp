@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/base/bgr_colour.h"
 #include "player/settings/cp1251.h"
@@ -24,6 +26,21 @@ int pixelSizeOf(int pointSize) { return std::max(1, (pointSize * 96 + 36) / 72);
 QFont sized(QFont font, int pointSize) {
     font.setPixelSize(pixelSizeOf(pointSize));
     return font;
+}
+
+// A logical rectangle of a layer in that layer's own pixels.
+QRectF physical(const QRect& r, qreal ratio) {
+    return {r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio};
+}
+
+// A blank transparent image of `logical` size in device pixels at `ratio`.
+QImage layerImage(QSizeF logical, qreal ratio) {
+    QImage image(std::max(1, static_cast<int>(std::ceil(logical.width() * ratio))),
+                 std::max(1, static_cast<int>(std::ceil(logical.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 constexpr std::size_t kCachedTexts = 40;  // two pages of five rows in two colours, with room
@@ -68,24 +85,47 @@ void LyricScreenWidget::setBackgroundPicture(const QImage& picture) {
 }
 
 void LyricScreenWidget::setVideoFrame(const QImage& frame) {
+    const bool wasNull = m_video.isNull();
+    // Kept as given: the painter scales it straight onto the screen, no copy per frame.
     m_video = frame;
-    scaleBackground();
+    if (m_video.isNull() != wasNull) {
+        scaleBackground();
+    }
     update();
 }
 
 void LyricScreenWidget::scaleBackground() {
-    const QImage& source = m_video.isNull() ? m_picture : m_video;
-    if (source.isNull() || width() <= 0 || height() <= 0) {
+    const qreal ratio = devicePixelRatioF();
+    if (!m_video.isNull()) {
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+    if (m_picture.isNull() || width() <= 0 || height() <= 0) {
         // No picture of its own: the parent's shows through under the text layer.
         m_background = QImage();
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setAttribute(Qt::WA_OpaquePaintEvent, !m_video.isNull());
         return;
     }
-    // Video frames come 25 or 30 times a second: a fast scale is good enough for them.
-    const auto mode = m_video.isNull() ? Qt::SmoothTransformation : Qt::FastTransformation;
-    m_background =
-        source.scaled(size(), Qt::IgnoreAspectRatio, mode).convertToFormat(QImage::Format_RGB32);
+    // Scaled once to the screen's real pixels; painting copies them.
+    const QSize pixels = physical(rect(), ratio).toAlignedRect().size();
+    if (m_background.size() != pixels || m_backgroundSource.cacheKey() != m_picture.cacheKey()) {
+        m_background = m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
+        m_background.setDevicePixelRatio(ratio);
+        m_backgroundSource = m_picture;
+    }
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void LyricScreenWidget::paintBackground(QPainter& p, const QRect& r) const {
+    if (!m_video.isNull()) {
+        // Only the part of the frame under `r`, scaled by the painter into place.
+        const qreal sx = qreal(m_video.width()) / width();
+        const qreal sy = qreal(m_video.height()) / height();
+        p.drawImage(QRectF(r), m_video,
+                    QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy));
+    } else if (!m_background.isNull()) {
+        p.drawImage(QRectF(r), m_background, physical(r, m_background.devicePixelRatio()));
+    }
 }
 
 void LyricScreenWidget::setCountdownFrames(const std::array<QImage, 5>& frames) {
@@ -102,6 +142,7 @@ QImage LyricScreenWidget::maskedFrame(const QImage& frame) {
     const int h = frame.height() / 2;
     const QImage source = frame.convertToFormat(QImage::Format_RGB32);
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(frame.devicePixelRatio());
     for (int y = 0; y < h; ++y) {
         const auto* mask = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         const auto* picture = reinterpret_cast<const QRgb*>(source.constScanLine(y + h));
@@ -129,34 +170,33 @@ void LyricScreenWidget::showNotice(const QString& text) {
         return;
     }
     // A readable size for the screen, smaller until the line fits with a margin on each side.
-    const int room = m_text.width() * 9 / 10;
-    QFont font = sized(m_font, std::max(8, m_text.height() / 24));
+    const int room = width() * 9 / 10;
+    QFont font = sized(m_font, std::max(8, height() / 24));
     while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room) {
         font.setPointSize(font.pointSize() - 1);
     }
     const QFontMetrics metrics(font);
     const QString line = metrics.elidedText(text, Qt::ElideMiddle, room);
     QPainterPath path;
-    path.addText((m_text.width() - metrics.horizontalAdvance(line)) / 2,
-                 (m_text.height() - metrics.height()) / 2 + metrics.ascent(), font, line);
+    path.addText((width() - metrics.horizontalAdvance(line)) / 2,
+                 (height() - metrics.height()) / 2 + metrics.ascent(), font, line);
     QPainter p(&m_text);
     p.setRenderHint(QPainter::Antialiasing);
     // Dark edge, light face: readable over any picture or video.
     p.strokePath(path, QPen(QColor(0, 0, 0, 220), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(path, Qt::white);
-    m_ink += m_text.rect();
+    m_ink += rect();
     update();
 }
 
 QImage LyricScreenWidget::composed() {
     syncLayers();
-    QImage out(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out(m_text.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(m_text.devicePixelRatio());
     out.fill(Qt::black);
     QPainter p(&out);
-    if (!m_background.isNull()) {
-        p.drawImage(0, 0, m_background);
-    }
-    p.drawImage(0, 0, m_text);
+    paintBackground(p, rect());
+    p.drawImage(QPointF(0, 0), m_text);
     return out;
 }
 
@@ -189,9 +229,10 @@ const QImage& LyricScreenWidget::maskOf(const QString& text) {
         }
     }
     const QFontMetrics metrics(m_font);
-    QImage mask(metrics.horizontalAdvance(text) + 2 * m_pad, metrics.height() + m_pad,
-                QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    // At the screen's real pixels: the glyphs are drawn as outlines at full resolution.
+    QImage mask =
+        layerImage(QSizeF(metrics.horizontalAdvance(text) + 2 * m_pad, metrics.height() + m_pad),
+                   m_text.isNull() ? devicePixelRatioF() : m_text.devicePixelRatio());
     {
         QPainter p(&mask);
         p.setFont(m_font);
@@ -227,7 +268,8 @@ const LyricScreenWidget::RenderedText& LyricScreenWidget::rendered(const QString
     {
         QPainter p(&entry.image);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(entry.image.rect(), colourFromBgr(colour));
+        p.fillRect(QRectF(QPointF(0, 0), entry.image.deviceIndependentSize()),
+                   colourFromBgr(colour));
     }
     if (m_cache.size() >= kCachedTexts) {
         m_cache.erase(m_cache.begin());
@@ -255,12 +297,15 @@ void LyricScreenWidget::printText(Point at, std::u32string_view text, Colour col
     }
     remember(s);
     const RenderedText& r = rendered(s, colour);
-    const int width = r.text.size() == s.size() ? r.image.width()
+    const QSizeF whole = r.image.deviceIndependentSize();
+    const int width = r.text.size() == s.size() ? static_cast<int>(std::ceil(whole.width()))
                                                 : m_pad + QFontMetrics(m_font).horizontalAdvance(s);
-    const QRect source(0, 0, width, r.image.height());
-    const QRect target(at.x - m_pad, at.y, width, r.image.height());
+    const int height = static_cast<int>(std::ceil(whole.height()));
+    const QRect target(at.x - m_pad, at.y, width, height);
     QPainter p(&m_text);
-    p.drawImage(target, r.image, source);
+    // A copy of the cached row's pixels, one to one at any device pixel ratio.
+    p.drawImage(QRectF(target), r.image,
+                physical(QRect(0, 0, width, height), r.image.devicePixelRatio()));
     m_ink += target;
     update(target);
 }
@@ -297,27 +342,29 @@ void LyricScreenWidget::drawCountdownStep(int step, Point at) {
         return;
     }
     QPainter p(&m_text);
-    const QRect target(QPoint(at.x, at.y), frame.size());
-    p.drawImage(target.topLeft(), frame);
+    const QRect target = QRectF(QPointF(at.x, at.y), frame.deviceIndependentSize()).toAlignedRect();
+    p.drawImage(QPointF(at.x, at.y), frame);
     m_ink += target;
     update(target);
 }
 
 void LyricScreenWidget::setPreparedBackground(const QImage& picture) {
-    m_prepared = picture.isNull()
-                     ? QImage()
-                     : picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    m_prepared = picture.isNull() ? QImage()
+                                  : picture
+                                        .scaled(physical(rect(), ratio).toAlignedRect().size(),
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
+    m_prepared.setDevicePixelRatio(ratio);
 }
 
 void LyricScreenWidget::showPreparedBackground() {
-    if (!m_prepared.isNull() && m_prepared.size() == size()) {
-        m_picture = m_prepared;
-        m_prepared = QImage();
-        if (m_video.isNull()) {
-            m_background = m_picture;  // already at the widget's size: no scaling
-            setAttribute(Qt::WA_OpaquePaintEvent, true);
-        }
+    if (!m_prepared.isNull() &&
+        m_prepared.size() == physical(rect(), devicePixelRatioF()).toAlignedRect().size()) {
+        m_picture = std::exchange(m_prepared, QImage());
+        m_background = m_picture;  // already at the widget's size: no scaling
+        m_backgroundSource = m_picture;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
         update();
         return;
     }
@@ -329,12 +376,11 @@ void LyricScreenWidget::showPreparedBackground() {
 
 void LyricScreenWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    const qreal ratio = m_text.devicePixelRatio();
     for (const QRect& r : event->region()) {
-        if (!m_background.isNull()) {
-            p.drawImage(r, m_background, r);
-        }
+        paintBackground(p, r);
         for (const QRect& inked : m_ink.intersected(r)) {
-            p.drawImage(inked, m_text, inked);
+            p.drawImage(QRectF(inked), m_text, physical(inked, ratio));
         }
     }
 }
@@ -345,15 +391,19 @@ void LyricScreenWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void LyricScreenWidget::syncLayers() {
-    if (m_text.size() == size()) {
+    const qreal ratio = devicePixelRatioF();
+    if (!m_text.isNull() && m_text.deviceIndependentSize() == QSizeF(size()) &&
+        m_text.devicePixelRatio() == ratio) {
         return;
     }
+    if (!m_text.isNull() && m_text.devicePixelRatio() != ratio) {
+        dropRenderCache();  // rows were drawn for the other screen's pixels
+    }
     // What is printed stays where it was; the layout is not redone while a song plays.
-    QImage text(size(), QImage::Format_ARGB32_Premultiplied);
-    text.fill(Qt::transparent);
+    QImage text = layerImage(size(), ratio);
     if (!m_text.isNull()) {
         QPainter p(&text);
-        p.drawImage(0, 0, m_text);
+        p.drawImage(QPointF(0, 0), m_text);
     }
     m_text = text;
     m_ink &= rect();

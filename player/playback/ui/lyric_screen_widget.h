@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+class QPainter;
 #include <array>
 #include <deque>
 #include <utility>
@@ -30,9 +32,10 @@ public:
     void setLyricPointSize(int pointSize);
     QFont lyricFont() const { return m_font; }
 
-    // Background layer. A picture is stretched to the screen; a video frame replaces it while a
-    // clip plays (a null frame goes back to the picture). Both repaint the whole screen. With
-    // neither, the parent window's own picture shows through.
+    // Background layer. A picture is stretched to the screen once; a video frame replaces it
+    // while a clip plays (a null frame goes back to the picture) and is scaled as it is painted.
+    // Both repaint the whole screen. With neither, the parent window's own picture shows
+    // through. Layers and cached rows are held in the screen's device pixels.
     void setBackgroundPicture(const QImage& picture);
     void setVideoFrame(const QImage& frame);
     // The file that the slide show prepares (PIC.BMP); read at a page turn unless the picture
@@ -55,6 +58,7 @@ public:
     void showNotice(const QString& text);
     // What the screen shows now, background and text (tests, screenshots).
     QImage composed();
+    // The text layer, in device pixels (its devicePixelRatio says how many per logical one).
     const QImage& textLayer() const { return m_text; }
 
     // LyricScreen
@@ -85,6 +89,7 @@ private:
     void remember(const QString& text);
     void prepareNext();
     void scaleBackground();
+    void paintBackground(QPainter& p, const QRect& r) const;
     // A widget resized while hidden gets its resize event only when shown: the layers follow
     // its size before every use.
     void syncLayers();
@@ -92,12 +97,13 @@ private:
 
     QFont m_font;
     int m_pad = 0;
-    QImage m_picture;     // as given
-    QImage m_video;       // as given
-    QImage m_background;  // the layer in use, at the widget's size
-    QImage m_text;        // transparent text layer, at the widget's size
-    QRegion m_ink;        // where the text layer may hold something: only there is it blended
-    QImage m_prepared;    // the slide show's next picture, already at the widget's size
+    QImage m_picture;           // as given
+    QImage m_video;             // as given: scaled only as it is painted
+    QImage m_background;        // the picture at the widget's size in device pixels
+    QImage m_backgroundSource;  // the picture m_background was scaled from
+    QImage m_text;              // transparent text layer, at the widget's size in device pixels
+    QRegion m_ink;              // where the text layer may hold something: only there is it blended
+    QImage m_prepared;          // the slide show's next picture, already at the widget's size
     QString m_preparedPath;
     std::array<QImage, 5> m_frames;
     // Rows of the current and the next page, each rasterised once and coloured once per colour.

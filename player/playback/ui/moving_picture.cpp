@@ -36,17 +36,27 @@ MovingPicture::MovingPicture(window::SettingsPanel& panel, window::SharedState& 
 
 int MovingPicture::frameSize(int sizeIndex) { return roundHalfEven((sizeIndex + 1) * 37.8); }
 
-QImage MovingPicture::frameOf(const QImage& strip, int k, int size) {
-    QImage frame(size, 2 * size, QImage::Format_RGB32);
+QImage MovingPicture::frameOf(const QImage& strip, int k, int size, qreal ratio) {
+    const int pixels = static_cast<int>(std::lround(size * ratio));
+    QImage frame(pixels, 2 * pixels, QImage::Format_RGB32);
     frame.fill(Qt::white);
-    if (strip.isNull()) {
-        return frame;
+    if (!strip.isNull()) {
+        const int w = roundHalfEven(strip.width() / 5.0);
+        const int h = strip.height();
+        QPainter p(&frame);
+        if (ratio == 1.0) {
+            // A plain stretched copy: no smoothing, so the mask stays black and white.
+            p.drawImage(QRect(0, 0, size, 2 * size), strip, QRect(w * k, 0, w, h));
+        } else {
+            // At the screen's real pixels, each half smoothed on its own: the mask's edge turns
+            // into partial cover rather than a staircase, and the halves do not bleed.
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF mask(w * k, 0, w, h / 2.0);
+            p.drawImage(QRectF(0, 0, pixels, pixels), strip, mask);
+            p.drawImage(QRectF(0, pixels, pixels, pixels), strip, mask.translated(0, h / 2.0));
+        }
     }
-    const int w = roundHalfEven(strip.width() / 5.0);
-    const int h = strip.height();
-    QPainter p(&frame);
-    // A plain stretched copy: no smoothing, so the mask stays black and white.
-    p.drawImage(QRect(0, 0, size, 2 * size), strip, QRect(w * k, 0, w, h));
+    frame.setDevicePixelRatio(ratio);
     return frame;
 }
 
@@ -59,8 +69,9 @@ void MovingPicture::fileImageRev_Click() {
     }
     m_strip = QImage(grid::withSeparator(list.path()) + list.fileName());
     const int size = frameSize(m_sizeIndex);
+    const qreal ratio = m_screen.devicePixelRatioF();
     for (int k = 0; k < 5; ++k) {
-        m_frames[static_cast<std::size_t>(k)] = frameOf(m_strip, k, size);
+        m_frames[static_cast<std::size_t>(k)] = frameOf(m_strip, k, size, ratio);
     }
     if (!m_strip.isNull()) {
         const double w = m_strip.width() / 5.0;

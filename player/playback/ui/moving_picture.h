@@ -29,8 +29,9 @@ public:
 
     // Side of the picture in pixels for size switch 0, 1, 2: 38, 76, 113.
     static int frameSize(int sizeIndex);
-    // Frame `k` of `strip` at `size`: size × 2·size, mask above, picture below, plain copy.
-    static QImage frameOf(const QImage& strip, int k, int size);
+    // Frame `k` of `strip` at `size`: size × 2·size logical pixels, mask above, picture below;
+    // a plain copy at device pixel ratio 1, a smooth scale to the real pixels above it.
+    static QImage frameOf(const QImage& strip, int k, int size, qreal ratio = 1.0);
 
     // Choose a picture strip (fileImageRev click; also after a size choice and at start-up).
     void fileImageRev_Click();
