@@ -94,19 +94,22 @@ echo "e2e: switch to the full-screen size on the compositor: $(elapsed "$switche
 # screen the compositor shows.
 sung=$(now)
 timeout 10 "$program" "$songs/twinkle.kar" > "$work/second.log" 2>&1 || fail "no hand-over"
+# The panel (which has yellow of its own in the text style preview) gone, words filled.
 yellow=0
 for _ in $(seq 1 30); do
     wayland_shot full
     lyric_mask "$work/full.png" filled "$work/full_filled.png"
     yellow=$(mask_count "$work/full_filled.png")
-    [ "$yellow" -gt 2000 ] && break
+    frame=$(count_colour full '#9AA8BC' 1920 1080 0 0)
+    [ "$frame" -lt 100 ] && [ "$yellow" -gt 10000 ] && break
     sleep 0.2
 done
 echo "e2e: hand-over to filled words on screen: $(elapsed "$sung" "$(now)") s"
 lyric_mask "$work/full.png" words "$work/full_words.png"
 read -r ww wh wx wy < <(mask_box "$work/full_words.png")
 echo "e2e: full screen: $yellow filled pixels; words span ${ww}x${wh} at $wx,$wy"
-[ "$yellow" -gt 2000 ] || fail "no filled words on the screen ($yellow pixels)"
+[ "$frame" -lt 100 ] || fail "the panel is still shown ($frame pixels of its frame)"
+[ "$yellow" -gt 10000 ] || fail "no filled words on the screen ($yellow pixels)"
 # Laid out for the whole screen: wider than the window mode's 793 pixels, and all on it.
 [ "$ww" -gt 1000 ] || fail "the words do not fill the screen (${ww} pixels wide)"
 [ $((wy + wh)) -le 1080 ] || fail "the words run below the screen"
