@@ -87,6 +87,8 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 echo "e2e: switch to the full-screen size on the compositor: $(elapsed "$switched" "$(now)") s"
+# The program's own figure: from asking for the state to the size that came.
+grep -o "full screen .* after .* ms" "$work/program.log" | sed 's/^/e2e: /' || true
 [ "$fw" = 1920 ] && [ "$fh" = 1080 ] && [ "$fx" = 0 ] && [ "$fy" = 0 ] \
     || fail "not full screen on the output: ${fw}x${fh} at $fx,$fy"
 

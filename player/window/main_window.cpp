@@ -455,6 +455,7 @@ void MainWindow::cmdScreen_Click() {
         // the layout follows that size rather than the one asked for.
         setWindowState(windowState() | Qt::WindowFullScreen);
         m_fullScreenFallback.start();
+        m_fullScreenAsked.start();
     } else {
         setWindowState(windowState() & ~Qt::WindowFullScreen);
         resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
@@ -517,6 +518,8 @@ void MainWindow::followClientSize(bool modeChanged) {
     if (m_fullScreenPictureDue && sizeArrived) {
         m_fullScreenPictureDue = false;
         m_fullScreenFallback.stop();
+        qCInfo(logWindow) << "full screen" << width() << "x" << height() << "after"
+                          << m_fullScreenAsked.elapsed() << "ms";
         optionalStep("the full-screen picture", [&] { background = prepareWindowPicture(); });
     }
     optionalStep("the settings panel's preview picture", [&] {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QRegion>
 #include <QTimer>
@@ -172,6 +173,7 @@ private:
     QSize m_laidOutSize;
     bool m_fullScreenPictureDue = false;
     QTimer m_fullScreenFallback;
+    QElapsedTimer m_fullScreenAsked;  // for the log: how long the window system took
     // The karaoke screen is shown on a monitor of its own: the lyric area is that window's.
     bool m_singersScreenShown = false;
 };
