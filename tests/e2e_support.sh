@@ -61,3 +61,22 @@ wait_for_window() {
     done
     fail "$name: expected a $width x $height window, saw ${w}x${h}"
 }
+# A white-on-black mask of a screenshot's pixels in a lyric colour: `filled` (yellow: red and
+# green over 80 %, blue under 35 %) or `words` (that or white). Channel thresholds, not -fx,
+# which takes minutes over a full screen.
+lyric_mask() {
+    local in=$1 kind=$2 out=$3
+    convert "$in" -channel R -threshold 80% -channel G -threshold 80% -channel B -negate \
+        -threshold 65% +channel -separate -evaluate-sequence min "$work/yellow_mask.png"
+    if [ "$kind" = filled ]; then
+        mv "$work/yellow_mask.png" "$out"
+        return
+    fi
+    convert "$in" -channel RGB -threshold 95% +channel -separate -evaluate-sequence min \
+        "$work/white_mask.png"
+    convert "$work/yellow_mask.png" "$work/white_mask.png" -evaluate-sequence max "$out"
+}
+# White pixels of a mask.
+mask_count() { convert "$1" -format '%[fx:round(mean*w*h)]\n' info:; }
+# The box the white pixels of a mask span: w h x y.
+mask_box() { convert "$1" -trim -format '%w %h %X %Y\n' info: 2>/dev/null | tr -d '+'; }

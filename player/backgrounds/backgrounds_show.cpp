@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
     window::SettingsPanel& panel = window.panel();
     panel.cmdScreen.setValue(true);
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
+    // The window system answers the full-screen state a moment later.
+    QElapsedTimer answer;
+    answer.start();
+    while (window.size() != screenSize && answer.elapsed() < 3000) {
+        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     std::printf("window %dx%d at %d,%d on a %dx%d screen\n", window.width(), window.height(),
                 window.x(), window.y(), screenSize.width(), screenSize.height());
     int failures = 0;

@@ -162,8 +162,9 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
     m_state.userDataFolder = platform::userDataFolder(m_userDataBase);
     removeLeftTemporaries(m_state.userDataFolder);
     if (platform::decideStart(m_state.userDataFolder) == platform::StartRoute::FirstRunSetup) {
-        m_setup = std::make_unique<FirstRunSetup>(m_state.userDataFolder, m_programData,
-                                                  [this] { openChooserOrFile(); });
+        m_setup = std::make_unique<FirstRunSetup>(
+            m_state.userDataFolder, m_programData, [this] { openChooserOrFile(); },
+            [this] { endProgram(); });
         m_setup->open();
     } else {
         openChooserOrFile();
@@ -212,7 +213,7 @@ void Application::openFiles(std::vector<std::filesystem::path> paths) {
     }
     if (m_chooser && m_chooser->isVisible()) {
         if (playable(paths.front())) {
-            m_chooser->close();
+            m_chooser->giveWay();
             openMainWindowOn(paths.front());
         }
         return;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -26,14 +27,18 @@ namespace melodrix::shell {
 namespace fs = std::filesystem;
 
 FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFolder,
-                             std::function<void()> openChooser, QWidget* parent)
+                             std::function<void()> openChooser, std::function<void()> endProgram,
+                             QWidget* parent)
     : QWidget(parent),
       m_userDataFolder(std::move(userDataFolder)),
       m_programData(std::move(programDataFolder)),
-      m_openChooser(std::move(openChooser)) {
+      m_openChooser(std::move(openChooser)),
+      m_endProgram(std::move(endProgram)) {
     setObjectName(QStringLiteral("lForm"));
     setWindowTitle(QStringLiteral("Установка программы"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // A real top-level: a parentless tool window gets no view under some compositors
+    // (weston's Xwayland), and the program would run with nothing on screen.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
     m_drag = new window::LabelDrag(this, true, this);
 
@@ -90,9 +95,19 @@ void FirstRunSetup::open() {
 
 void FirstRunSetup::Command3_Click() {
     window::createUserDataFolder(m_userDataFolder, m_programData);
+    m_continued = true;
     close();
     if (m_openChooser) {
         m_openChooser();
+    }
+}
+
+void FirstRunSetup::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // Closed by the window manager (Alt+F4, its close button): no chooser follows, so the
+    // program ends rather than run on without a window.
+    if (!m_continued && m_endProgram) {
+        m_endProgram();
     }
 }
 

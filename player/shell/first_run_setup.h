@@ -24,8 +24,11 @@ public:
     static constexpr int kWidth = 438;
     static constexpr int kHeight = 373;
 
+    // `endProgram` runs when the window is closed other than by Continue (the window
+    // manager's close): the program has nothing else to show then.
     FirstRunSetup(std::string userDataFolder, std::filesystem::path programDataFolder,
-                  std::function<void()> openChooser, QWidget* parent = nullptr);
+                  std::function<void()> openChooser, std::function<void()> endProgram = {},
+                  QWidget* parent = nullptr);
 
     // Centres the window on the screen and shows it.
     void open();
@@ -35,11 +38,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::string m_userDataFolder;
     std::filesystem::path m_programData;
     std::function<void()> m_openChooser;
+    std::function<void()> m_endProgram;
+    bool m_continued = false;
     window::LabelDrag* m_drag;
 };
 

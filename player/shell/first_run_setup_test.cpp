@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/base/file_error.h"
 #include "player/disc/song_index.h"
@@ -67,6 +69,36 @@ TEST(FirstRunSetup, ContinueCreatesTheFolderCopiesTheTemplatesAndRecordsTheFolde
         if (i < 146 || i >= 256) {
             ASSERT_EQ(copied[i], original[i]) << "byte " << i;
         }
+    }
+}
+
+// The window manager's close (Alt+F4, its close button) reaches the window as a close event
+// of its native window.
+void closeByWindowManager(QWidget& window) {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+}
+
+TEST(FirstRunSetup, ClosedByTheWindowManagerEndsTheProgramContinueDoesNot) {
+    testApplication();
+    for (const bool byContinue : {false, true}) {
+        TestFolder home;
+        const std::string user = (home.path() / "Melodrix Video").string() + "/";
+        bool chooserOpened = false;
+        bool ended = false;
+        FirstRunSetup setup(
+            user, templatesFolder(), [&] { chooserOpened = true; }, [&] { ended = true; });
+        setup.open();
+        // A window of its own that every window system shows, not a parentless tool window.
+        EXPECT_EQ(setup.windowType(), Qt::Window);
+        if (byContinue) {
+            QTest::mouseClick(setup.Command3, Qt::LeftButton);
+        } else {
+            closeByWindowManager(setup);
+        }
+        EXPECT_FALSE(setup.isVisible());
+        EXPECT_EQ(ended, !byContinue) << "by Continue: " << byContinue;
+        EXPECT_EQ(chooserOpened, byContinue) << "by Continue: " << byContinue;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -62,7 +63,9 @@ StartFolderChooser::StartFolderChooser(window::SharedState& state, fs::path prog
       m_endProgram(std::move(endProgram)) {
     setObjectName(QStringLiteral("lgForm"));
     setWindowTitle(QStringLiteral("Melodrix"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // A real top-level: a parentless tool window gets no view under some compositors
+    // (weston's Xwayland), and the program would run with nothing on screen.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
     setStyleSheet(window::decor::listStyleSheet());
     m_drag = new window::LabelDrag(this, true, this);
@@ -233,7 +236,7 @@ void StartFolderChooser::cmdButt1_Click() {
     m_state.discImagePath = m_state.currentFolder + disc::kDiscImageFileName;
     m_state.discFolder = m_state.currentFolder;
     m_state.previousFolder = m_state.currentFolder;
-    close();
+    giveWay();
     if (m_openMainWindow) {
         m_openMainWindow();
     }
@@ -242,6 +245,18 @@ void StartFolderChooser::cmdButt1_Click() {
 void StartFolderChooser::cmdButt2_Click() {
     if (m_endProgram) {
         m_endProgram();
+    }
+}
+
+void StartFolderChooser::giveWay() {
+    m_leaving = true;
+    close();
+}
+
+void StartFolderChooser::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!m_leaving) {
+        cmdButt2_Click();
     }
 }
 

@@ -63,8 +63,13 @@ public:
     // Tells why OK could not take the chosen folder; tests replace it.
     sources::Tell tell = sources::messageBox(this);
 
+    // Gives way to the main window without ending the program (files handed to the program).
+    void giveWay();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The window manager's close (Alt+F4, its close button) is End Program.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showStatus(bool discFound);
@@ -75,6 +80,7 @@ private:
     std::function<void()> m_endProgram;
     window::LabelDrag* m_drag;
     bool m_inDriveFallback = false;
+    bool m_leaving = false;  // closed by OK or to give way: the program goes on
 };
 
 }  // namespace melodrix::shell

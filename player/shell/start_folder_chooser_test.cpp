@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/grid/folder_lists.h"
 #include "player/disc/song_index.h"
@@ -243,12 +245,41 @@ TEST(StartFolderChooser, ADamagedIndexInTheDiscFolderIsNamedAndTheUsersStays) {
     EXPECT_EQ(disc::SongIndexFile(user / disc::kSongIndexFileName).load().songs, before);
 }
 
-TEST(StartFolderChooser, EndProgramEnds) {
-    Fixture f;
-    f.chooser->open();
-    QTest::mouseClick(f.chooser->cmdButt2.widget(), Qt::LeftButton);
-    EXPECT_TRUE(f.ended);
-    EXPECT_FALSE(f.mainOpened);
+TEST(StartFolderChooser, EndProgramAndTheWindowManagersCloseEndOkAndGivingWayDoNot) {
+    enum class Way { EndProgram, WindowManagerClose, Ok, GiveWay };
+    const struct {
+        Way way;
+        bool ended;
+        bool mainOpened;
+    } cases[] = {
+        {Way::EndProgram, true, false},
+        {Way::WindowManagerClose, true, false},  // Alt+F4, the close button
+        {Way::Ok, false, true},
+        {Way::GiveWay, false, false},  // files handed over: the program opens them instead
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.chooser->open();
+        EXPECT_EQ(f.chooser->windowType(), Qt::Window);  // not a parentless tool window
+        switch (c.way) {
+            case Way::EndProgram:
+                QTest::mouseClick(f.chooser->cmdButt2.widget(), Qt::LeftButton);
+                break;
+            case Way::WindowManagerClose: {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(f.chooser->windowHandle(), &close);
+                break;
+            }
+            case Way::Ok:
+                QTest::mouseClick(f.chooser->cmdButt1.widget(), Qt::LeftButton);
+                break;
+            case Way::GiveWay:
+                f.chooser->giveWay();
+                break;
+        }
+        EXPECT_EQ(f.ended, c.ended) << static_cast<int>(c.way);
+        EXPECT_EQ(f.mainOpened, c.mainOpened) << static_cast<int>(c.way);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace melodrix::window {
 
@@ -63,11 +64,31 @@ QRect LabelDrag::limitsFor() const {
     return QRect(QPoint(0, 0), screen->geometry().size());
 }
 
+bool LabelDrag::systemMove(const QMouseEvent* press) {
+    // A window is moved by the window system where it offers that: on Wayland a client cannot
+    // place its windows at all, and a window manager keeps its own rules. Items inside a
+    // window, and systems without the offer, take the routine's own drag.
+    if (press->button() != Qt::LeftButton || !m_limits.isNull() || !m_moved->isWindow()) {
+        return false;
+    }
+    QWindow* handle = m_moved->windowHandle();
+    if (handle == nullptr || !handle->startSystemMove()) {
+        return false;
+    }
+    if (m_raiseOnPress) {
+        m_moved->raise();
+    }
+    return true;
+}
+
 bool LabelDrag::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
+            if (event->type() == QEvent::MouseButtonPress && systemMove(mouse)) {
+                return true;
+            }
             // A press reports its own button; a move reports the buttons held.
             const Qt::MouseButtons button = event->type() == QEvent::MouseMove
                                                 ? mouse->buttons()

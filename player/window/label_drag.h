@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QMouseEvent;
 class QWidget;
 
 namespace melodrix::window {
@@ -37,6 +38,8 @@ protected:
 
 private:
     QRect limitsFor() const;
+    // Hands a press on a window's label to the window system's move; false when it has none.
+    bool systemMove(const QMouseEvent* press);
 
     QWidget* m_moved;
     bool m_raiseOnPress;

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +33,7 @@
 #include "player/settings/settings_file.h"
 #include "player/window/settings_panel.h"
 #include "player/window/slot_guard.h"
+#include "player/window/window_log.h"
 #include "player/window/window_placement.h"
 
 namespace melodrix::window {
@@ -39,6 +41,9 @@ namespace melodrix::window {
 namespace {
 
 constexpr int kEscape = 27;
+// How long a window manager may take to answer the full-screen state before the window
+// covers the screen by itself (an X server without one never answers).
+constexpr int kFullScreenAnswerMs = 400;
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -67,6 +72,11 @@ MainWindow::MainWindow(SharedState& state, std::filesystem::path programDataFold
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
+    m_laidOutSize = size();
+    m_fullScreenFallback.setSingleShot(true);
+    m_fullScreenFallback.setInterval(kFullScreenAnswerMs);
+    connect(&m_fullScreenFallback, &QTimer::timeout, this,
+            guarded([this] { fillScreenWithoutWindowManager(); }));
     frmParam = new SettingsPanel(this);
     setDefaultHooks();
     connectControls();
@@ -131,6 +141,19 @@ QString MainWindow::programSubfolder(const char* name) const {
 void MainWindow::setPicture(const QPixmap& picture) {
     m_picture = picture;
     update();
+    emit pictureChanged();
+}
+
+void MainWindow::setSingersScreenShown(bool shown, QSize area) {
+    m_singersScreenShown = shown;
+    const QSize lyricArea = shown ? area : size();
+    m_state.lyricAreaWidth = lyricArea.width();
+    m_state.lyricAreaHeight = lyricArea.height();
+    optionalStep("the video player's size", [&] {
+        if (m_hooks.resizeVideoPlayer) {
+            m_hooks.resizeVideoPlayer(lyricArea);
+        }
+    });
 }
 
 QPixmap MainWindow::prepareWindowPicture() {
@@ -209,6 +232,9 @@ void MainWindow::Form_Load() {
     });
     optionalStep("centring the window", [&] { centreWindow(this); });
     optionalStep("the video player's size", [&] {
+        if (m_singersScreenShown) {
+            return;  // the singers' screen's size, set when it opened
+        }
         m_state.lyricAreaWidth = width();
         m_state.lyricAreaHeight = height();
         if (m_hooks.resizeVideoPlayer) {
@@ -267,7 +293,8 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
     m_state.playState = PlayState::Stop;
     m_state.busy = false;
     m_state.unplayableShown = false;
-    if (frmParam->isVisible()) {
+    // With a singers' screen the panel stays up while songs play; that screen is cleared.
+    if (frmParam->isVisible() && !m_singersScreenShown) {
         return;
     }
     optionalStep("clearing the lyric screen", [&] {
@@ -276,7 +303,7 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
         }
     });
     update();
-    if (showPanel) {
+    if (showPanel && frmParam->isHidden()) {
         frmParam->show();
         frmParam->raise();
     }
@@ -419,30 +446,80 @@ void MainWindow::cmdScreen_Click() {
     // The window itself stays shown while it changes size: hiding and showing an active
     // window would activate it again, and the activation sets this switch.
     p.hide();
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const bool fullScreen = p.cmdScreen.value();
+    m_fullScreenPictureDue = fullScreen;
+    m_fullScreenFallback.stop();
     if (fullScreen) {
-        resize(screen->geometry().size());
+        // The window system's full-screen state, on the screen the window is on: the size
+        // comes back as a resize (on Wayland, or from a window manager, a moment later), and
+        // the layout follows that size rather than the one asked for.
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        m_fullScreenFallback.start();
+        m_fullScreenAsked.start();
     } else {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
         resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
+        centreWindow(this);  // ignored where the compositor places windows
     }
-    m_state.lyricAreaWidth = width();
-    m_state.lyricAreaHeight = height();
+    followClientSize(true);
+    p.show();
+    p.raise();
+}
+
+void MainWindow::fillScreenWithoutWindowManager() {
+    // An X server without a window manager leaves the full-screen state unanswered: the
+    // window then covers its screen by its own size and place, as X11 lets a client do.
+    if (!frmParam->cmdScreen.value() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (geometry() != screen->geometry()) {
+        qCInfo(logWindow) << "full-screen state unanswered; covering the screen" << screen->name();
+        setGeometry(screen->geometry());
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    followClientSize(false);
+}
+
+void MainWindow::followClientSize(bool modeChanged) {
+    if (!modeChanged && size() == m_laidOutSize) {
+        return;
+    }
+    m_laidOutSize = size();
+    SettingsPanel& p = *frmParam;
+    if (!m_singersScreenShown) {
+        m_state.lyricAreaWidth = width();
+        m_state.lyricAreaHeight = height();
+    }
     optionalStep("the video player's size", [&] {
-        if (m_hooks.resizeVideoPlayer) {
+        if (m_hooks.resizeVideoPlayer && !m_singersScreenShown) {
             m_hooks.resizeVideoPlayer(size());
         }
     });
-    centreWindow(this);
     p.move(centredOffset(width(), p.width()), centredOffset(height(), p.height()));
+    if (!modeChanged && !m_fullScreenPictureDue) {
+        return;
+    }
     // The new size gets no leftovers of the text layer under the panel.
     optionalStep("clearing the lyric screen", [&] {
-        if (m_hooks.clearScreen) {
+        if (m_hooks.clearScreen && !m_singersScreenShown) {
             m_hooks.clearScreen();
         }
     });
+    // The full-screen picture is made once, at the size the window system gave: at once when
+    // the window already has it, else at the resize that brings it.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize windowMode(SettingsPanel::kWidth, SettingsPanel::kHeight);
+    const bool sizeArrived = size() != windowMode || size() == screen->geometry().size();
     QPixmap background;
-    if (fullScreen) {
+    if (m_fullScreenPictureDue && sizeArrived) {
+        m_fullScreenPictureDue = false;
+        m_fullScreenFallback.stop();
+        qCInfo(logWindow) << "full screen" << width() << "x" << height() << "after"
+                          << m_fullScreenAsked.elapsed() << "ms";
         optionalStep("the full-screen picture", [&] { background = prepareWindowPicture(); });
     }
     optionalStep("the settings panel's preview picture", [&] {
@@ -453,8 +530,6 @@ void MainWindow::cmdScreen_Click() {
             p.imgTxt->setPixmap(background);
         }
     });
-    p.show();
-    p.raise();
 }
 
 void MainWindow::cmdFixSource_Click() {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/media/media_device.h"
@@ -101,6 +103,11 @@ public:
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return m_picture; }
 
+    // The karaoke screen is on a monitor of its own (`area`, its size) or back on this window:
+    // the lyric area and the video player follow it, and the panel stays up while songs play.
+    void setSingersScreenShown(bool shown, QSize area = {});
+    bool singersScreenShown() const { return m_singersScreenShown; }
+
     // The handlers, named after their control and event.
     void Form_Load();
     void Form_Activate();
@@ -122,11 +129,15 @@ public:
     void cmdScreen_Click();
     void cmdFixSource_Click();
 
+signals:
+    void pictureChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void connectControls();
@@ -140,6 +151,11 @@ private:
     // Prepares a background for the window's size and makes PIC.BMP the window's picture;
     // returns that picture (null when PIC.BMP cannot be loaded).
     QPixmap prepareWindowPicture();
+    // The window's layout for the size it has now (the window system's answer to a mode
+    // change): the lyric area, the video player, the panel's place; after a mode change also
+    // the screen cleared and, in full-screen mode once the size has come, the new picture.
+    void followClientSize(bool modeChanged);
+    void fillScreenWithoutWindowManager();
     QString userFile(const char* name) const;
     QString programSubfolder(const char* name) const;
 
@@ -154,6 +170,12 @@ private:
     int m_leftGuard = 0;
     int m_rightGuard = 0;
     bool m_ended = false;
+    QSize m_laidOutSize;
+    bool m_fullScreenPictureDue = false;
+    QTimer m_fullScreenFallback;
+    QElapsedTimer m_fullScreenAsked;  // for the log: how long the window system took
+    // The karaoke screen is shown on a monitor of its own: the lyric area is that window's.
+    bool m_singersScreenShown = false;
 };
 
 }  // namespace melodrix::window

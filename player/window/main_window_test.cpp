@@ -346,13 +346,17 @@ TEST(MainWindow, FullScreenCoversTheScreenAndWindowModeComesBack) {
     f.window->show();
     const QSize screen = f.window->screen()->geometry().size();
     QTest::mouseClick(f.p().cmdScreen.widget(), Qt::LeftButton);
-    EXPECT_EQ(f.window->size(), screen);
+    // The window system's state; its size arrives as the system answers, and the layout
+    // follows what arrives.
+    EXPECT_TRUE(f.window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->size() == screen; }, 2000));
     EXPECT_EQ(f.window->pos(), QPoint(0, 0));
     EXPECT_EQ(f.p().pos(),
               QPoint(centredOffset(screen.width(), 793), centredOffset(screen.height(), 529)));
     EXPECT_EQ(f.state.lyricAreaWidth, screen.width());
     QTest::mouseClick(f.p().cmdScreen.widget(), Qt::LeftButton);
-    EXPECT_EQ(f.window->size(), QSize(793, 529));
+    EXPECT_FALSE(f.window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->size() == QSize(793, 529); }, 2000));
     EXPECT_EQ(f.p().pos(), QPoint(0, 0));
     EXPECT_TRUE(f.p().isVisible());
 }

@@ -203,9 +203,14 @@ void SettingsPanel::buildLeftColumn() {
         {QStringLiteral("10 сек."), QStringLiteral("20 сек."), QStringLiteral("30 сек.")});
     ComboTimer->setToolTip(QStringLiteral("Смена картинок через ... (сек.)"));
     Drive2 = placed(new grid::DriveList(frmL[1]), QRect(8, 142, 178, 22));
-    File3 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 226));
-    File2 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 226));
+    File3 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 178));
+    File2 = placed(new grid::FileList(frmL[1]), QRect(8, 170, 178, 178));
     File2->hide();
+    lbSingersScreen = label(frmL[1], QStringLiteral("Экран для певцов"), QRect(8, 352, 178, 15));
+    cmbSingersScreen = placed(new QComboBox(frmL[1]), QRect(8, 370, 178, 22));
+    cmbSingersScreen->setObjectName(QStringLiteral("cmbSingersScreen"));
+    cmbSingersScreen->setToolTip(QStringLiteral("Экран для певцов"));
+    cmbSingersScreen->addItem(QStringLiteral("нет"));
 }
 
 void SettingsPanel::buildCentre() {

@@ -76,6 +76,9 @@ public:
     ButtonHandle cmdClipImg;
     QLabel* lbImg;  // caption of the period selector
     QComboBox* ComboTimer;
+    // The monitor for the singers' screen: "нет", then the monitors by name.
+    QLabel* lbSingersScreen;
+    QComboBox* cmbSingersScreen;
     grid::DriveList* Drive2;
     grid::FileList* File3;
     grid::FileList* File2;  // hidden

@@ -4,6 +4,7 @@
 
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/ui/moving_picture.h"
+#include "player/playback/ui/singers_screen.h"
 #include "player/playback/ui/text_style_panel.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
@@ -33,14 +34,20 @@ KaraokeScreen::KaraokeScreen(window::MainWindow& window, window::SharedState& st
     m_picture->setFramesChanged(
         [this](const std::array<QImage, 5>& frames) { m_widget->setCountdownFrames(frames); });
 
-    window.hooks().applySettings = [this] { m_textStyle->applySettings(); };
+    m_singers = std::make_unique<SingersScreen>(window, state, *m_widget);
+    window.hooks().applySettings = [this] {
+        m_textStyle->applySettings();
+        m_singers->load();
+    };
     window.hooks().clearScreen = [this] { m_widget->clearTextLayer(); };
 }
 
-KaraokeScreen::~KaraokeScreen() = default;
+// The singers' screen goes first, with the widget when it holds it.
+KaraokeScreen::~KaraokeScreen() { m_singers.reset(); }
 
 bool KaraokeScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_window && event->type() == QEvent::Resize) {
+    if (watched == &m_window && event->type() == QEvent::Resize &&
+        m_widget->parentWidget() == &m_window) {
         m_widget->setGeometry(m_window.rect());
     }
     return QObject::eventFilter(watched, event);

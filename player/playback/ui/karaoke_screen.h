@@ -6,6 +6,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "player/playback/display_tick.h"
@@ -20,6 +21,7 @@ namespace melodrix::playback {
 
 class LyricScreenWidget;
 class MovingPicture;
+class SingersScreen;
 class TextStylePanel;
 
 class KaraokeScreen : public QObject, private DisplayTickHost {
@@ -34,6 +36,7 @@ public:
     LyricScreenWidget& widget() { return *m_widget; }
     TextStylePanel& textStyle() { return *m_textStyle; }
     MovingPicture& picture() { return *m_picture; }
+    SingersScreen& singersScreen() { return *m_singers; }
     const ScreenRows& rows() const { return m_rows; }
     DisplayTick& tick() { return m_tick; }
 
@@ -60,6 +63,8 @@ private:
     LyricScreenWidget* m_widget;
     TextStylePanel* m_textStyle;
     MovingPicture* m_picture;
+    // Its own top-level window; holds the widget while a monitor of its own shows it.
+    std::unique_ptr<SingersScreen> m_singers;
     ScreenRows m_rows;
     DisplayTick m_tick;
     std::function<void()> m_stopUpdates;

@@ -82,7 +82,10 @@ bool PlaybackControl::clipMode() const { return m_window.panel().cmdClipImg.valu
 bool PlaybackControl::clipSelected() const { return m_window.panel().File2->listIndex() >= 0; }
 
 void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
-    m_window.panel().hide();
+    // With a singers' screen the song plays there and the host keeps the panel.
+    if (!m_window.singersScreenShown()) {
+        m_window.panel().hide();
+    }
     m_keyTempoLabel->hide();  // a new song starts at its own key and tempo
     m_unplayableTimer->stop();
     m_state.unplayableShown = false;

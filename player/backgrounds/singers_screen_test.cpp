@@ -1,0 +1,102 @@
+// The singers' screen on two monitors (the offscreen platform's screens come from
+// testing/two_screens.json: LEFT 1280 × 1024 at 0,0 and RIGHT 1920 × 1080 beside it).
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "player/playback/ui/singers_screen.h"
+#include "player/window/singers_screen_setting.h"
+#include "tests/support/backgrounds_fixture.h"
+
+namespace melodrix::backgrounds {
+namespace {
+
+using testing::BackgroundsFixture;
+
+QWidget* singersWindow(BackgroundsFixture& f) { return f.screen->widget().window(); }
+
+void choose(BackgroundsFixture& f, const QString& name) {
+    QComboBox* list = f.p().cmbSingersScreen;
+    const int index = list->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+TEST(SingersScreen, TheWordsOnTheChosenMonitorThePanelStaysWithTheHost) {
+    BackgroundsFixture f(5, 0);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    QComboBox* list = f.p().cmbSingersScreen;
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("нет"));
+    EXPECT_EQ(list->currentIndex(), 0);  // none by default: everything on the main window
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(singersWindow(f), f.window.get());
+
+    choose(f, QStringLiteral("RIGHT"));
+    QWidget* singers = singersWindow(f);
+    ASSERT_NE(singers, f.window.get());
+    EXPECT_TRUE(singers->isVisible());
+    EXPECT_TRUE(singers->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(singers->geometry(), QRect(1280, 0, 1920, 1080));
+    EXPECT_EQ(f.screen->widget().size(), QSize(1920, 1080));
+    EXPECT_EQ(f.state.lyricAreaWidth, 1920);
+    EXPECT_EQ(f.state.lyricAreaHeight, 1080);
+    EXPECT_EQ(f.player->width(), 1920);  // a clip plays at the singers' size
+    EXPECT_EQ(window::readSingersScreen(f.state.userDataFolder), "RIGHT");
+    // The main window keeps to the host's monitor.
+    EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(f.window->geometry()));
+
+    // A song: the words are laid out for the singers' screen, the panel stays usable.
+    f.startSong(3);
+    EXPECT_EQ(f.screen->rows().areaWidth, 1920);
+    EXPECT_TRUE(f.shown(&f.p()));
+    EXPECT_EQ(f.state.playState, window::PlayState::Play);
+    // Esc on the singers' screen stops the song as it does on the main window.
+    QTest::keyClick(singers, Qt::Key_Escape);
+    EXPECT_EQ(f.state.playState, window::PlayState::Stop);
+    EXPECT_TRUE(f.shown(&f.p()));
+
+    // Switching the main window's mode changes nothing of the singers' screen.
+    f.p().cmdScreen.setValue(true);
+    EXPECT_EQ(f.state.lyricAreaWidth, 1920);
+    f.p().cmdScreen.setValue(false);
+
+    // "нет": the karaoke screen comes back to the main window.
+    choose(f, QStringLiteral("нет"));
+    EXPECT_EQ(singersWindow(f), f.window.get());
+    EXPECT_FALSE(singers->isVisible());
+    EXPECT_EQ(f.state.lyricAreaWidth, 793);
+    EXPECT_EQ(f.screen->widget().size(), QSize(793, 529));
+    EXPECT_EQ(window::readSingersScreen(f.state.userDataFolder), "");
+    f.startSong(3);
+    EXPECT_FALSE(f.shown(&f.p()));  // as always with one screen
+}
+
+TEST(SingersScreen, RememberedAcrossRunsAndAGoneMonitorFallsBackToOneScreen) {
+    const struct {
+        const char* stored;
+        bool ownWindow;
+        int listed;
+    } cases[] = {
+        {"RIGHT", true, 2},    // the next run opens it again
+        {"LEFT", true, 1},     // either monitor
+        {"HDMI-9", false, 0},  // unplugged since: the main window shows the words
+    };
+    for (const auto& c : cases) {
+        // Written before the main window loads, as a former run left it.
+        BackgroundsFixture probe(1, 0);
+        window::rememberSingersScreen(probe.state.userDataFolder, c.stored);
+        probe.window->Form_Load();
+        EXPECT_EQ(singersWindow(probe) != probe.window.get(), c.ownWindow) << c.stored;
+        EXPECT_EQ(probe.p().cmbSingersScreen->currentIndex(), c.listed) << c.stored;
+        // The stored choice is kept for when the monitor is back.
+        EXPECT_EQ(window::readSingersScreen(probe.state.userDataFolder), c.stored);
+    }
+}
+
+}  // namespace
+}  // namespace melodrix::backgrounds
