@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -102,6 +103,7 @@ StartFolderChooser::StartFolderChooser(window::SharedState& state, fs::path prog
     // Only tells whether the folder holds the disc image: kept out of sight.
     File1 = new grid::FileList(this);
     File1->setGeometry(kWidth + 100, 0, 100, 60);
+    File1->setFocusPolicy(Qt::NoFocus);
 
     cmdButt1 = window::createPushButton(this);
     cmdButt1.setCaption(QStringLiteral("OK"));
@@ -130,6 +132,7 @@ void StartFolderChooser::open() {
     Dir1->setPath(current);
     File1->setPath(current);
     window::centreWindow(this);
+    Dir1->setFocus(Qt::OtherFocusReason);
     show();
 }
 
@@ -199,6 +202,22 @@ void StartFolderChooser::cmdButt1_Click() {
 void StartFolderChooser::cmdButt2_Click() {
     if (m_endProgram) {
         m_endProgram();
+    }
+}
+
+void StartFolderChooser::keyPressEvent(QKeyEvent* event) {
+    // What the focused control leaves: Enter is OK (the folder list takes it only to open
+    // another folder), Esc is End Program.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            cmdButt1.click();
+            return;
+        case Qt::Key_Escape:
+            cmdButt2.click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

@@ -64,6 +64,8 @@ public:
     sources::Tell tell = sources::messageBox(this);
 
 protected:
+    // Enter is OK, Esc is End Program, wherever the focus is.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
