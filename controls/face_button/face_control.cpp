@@ -7,8 +7,8 @@
 namespace melodrix::controls {
 
 namespace {
-// The focus mark: a dotted line in the panels' accent yellow, seen on the grey bars and on
-// the black behind the check boxes alike.
+// The focus mark: a line of the panels' accent yellow broken by black dots, seen on the light
+// grey bars and on the black behind the check boxes alike.
 const QColor kFocusMarkColour(0xF2, 0xC9, 0x4C);
 }  // namespace
 
@@ -61,8 +61,11 @@ void FaceControl::paintFocusMark(QPainter& painter, const QRect& area) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kFocusMarkColour, 1, Qt::DotLine));
-    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    const QRect line = area.adjusted(0, 0, -1, -1);
+    painter.setPen(QPen(kFocusMarkColour, 1));
+    painter.drawRect(line);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(line);
     painter.restore();
 }
 

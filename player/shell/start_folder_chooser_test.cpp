@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -179,6 +180,32 @@ TEST(StartFolderChooser, EndProgramEnds) {
     QTest::mouseClick(f.chooser->cmdButt2.widget(), Qt::LeftButton);
     EXPECT_TRUE(f.ended);
     EXPECT_FALSE(f.mainOpened);
+}
+
+// The keyboard alone: the folder list has the focus, Enter on another folder opens it, Enter on
+// the open one (or anywhere else) is OK, Esc is End Program.
+TEST(StartFolderChooser, EnterOpensTheChosenFolderThenConfirmsAndEscEnds) {
+    Fixture f;
+    f.chooser->open();
+    f.chooser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.chooser.get()));
+    ASSERT_EQ(QApplication::focusWidget(), f.chooser->Dir1);
+    // A folder with subfolders.
+    f.chooser->Dir1->setPath(QString::fromStdString(f.state.userDataFolder));
+    const QString start = f.chooser->Dir1->path();
+    QTest::keyClick(f.chooser->Dir1, Qt::Key_Down);  // the first subfolder
+    QTest::keyClick(f.chooser->Dir1, Qt::Key_Return);
+    EXPECT_NE(f.chooser->Dir1->path(), start);
+    EXPECT_FALSE(f.mainOpened);
+    QTest::keyClick(f.chooser->Dir1, Qt::Key_Return);
+    EXPECT_TRUE(f.mainOpened);
+    EXPECT_EQ(f.state.currentFolder, f.chooser->Dir1->path().toStdString() + "/");
+
+    Fixture other;
+    other.chooser->open();
+    QTest::keyClick(other.chooser->Drive1, Qt::Key_Escape);
+    EXPECT_TRUE(other.ended);
+    EXPECT_FALSE(other.mainOpened);
 }
 
 }  // namespace
