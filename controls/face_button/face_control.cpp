@@ -1,5 +1,6 @@
 #include "controls/face_button/face_control.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,10 +11,52 @@ namespace {
 // The focus mark: a line of the panels' accent yellow broken by black dots, seen on the light
 // grey bars and on the black behind the check boxes alike.
 const QColor kFocusMarkColour(0xF2, 0xC9, 0x4C);
+// What a screen reader learns of a face control: a button or check box, whether it is
+// checked, and a press (or toggle) action that clicks it as the user does.
+class FaceAccessible : public QAccessibleWidget {
+public:
+    explicit FaceAccessible(FaceControl* control)
+        : QAccessibleWidget(control, QAccessible::Button) {}
+
+    QAccessible::Role role() const override {
+        return control()->readsAsCheckBox() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = control()->radio();
+        state.checked = control()->radio() && control()->value();
+        state.disabled = !control()->enabledFlag();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return {control()->radio() ? toggleAction() : pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() || name == toggleAction()) {
+            control()->click();
+        }
+    }
+
+private:
+    FaceControl* control() const { return static_cast<FaceControl*>(widget()); }
+};
+
+// Each control library holds its own copy of this class, so each installs its own factory,
+// which answers only for its own controls.
+QAccessibleInterface* faceAccessible(const QString& key, QObject* object) {
+    if (key != QLatin1String(FaceControl::staticMetaObject.className())) {
+        return nullptr;
+    }
+    auto* control = qobject_cast<FaceControl*>(object);
+    return control != nullptr ? new FaceAccessible(control) : nullptr;
+}
+
 }  // namespace
 
 FaceControl::FaceControl(QPixmap released, QPixmap pressed, QWidget* parent)
     : QWidget(parent), m_released(std::move(released)), m_pressed(std::move(pressed)) {
+    static const bool accessibleFactory = (QAccessible::installFactory(faceAccessible), true);
+    Q_UNUSED(accessibleFactory);
     // Reached by Tab; a mouse click leaves the focus where it is (on the song list, say), so
     // that Enter there still plays after a click on a switch.
     setFocusPolicy(Qt::TabFocus);

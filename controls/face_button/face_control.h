@@ -28,6 +28,8 @@ public:
     // A click by the user, as a mouse press and release on the control: nothing when Enabled
     // is false, else the toggle flips (a push control is released) and Click is raised once.
     Q_INVOKABLE void click();
+    // How screen readers see it: a check box (toggle Check) or a button.
+    virtual bool readsAsCheckBox() const { return false; }
 
 signals:
     void Click();

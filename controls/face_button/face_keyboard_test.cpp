@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -150,6 +151,26 @@ TEST_P(FaceKeyboardTest, ScreenReadersGetTheCaptionOrTheToolTip) {
     control()->setAccessibleName(QStringLiteral("Окно (75%) / Полный экран"));
     m_control.setCaption(QStringLiteral("Other"));
     EXPECT_EQ(control()->accessibleName(), QStringLiteral("Окно (75%) / Полный экран"));
+}
+
+TEST_P(FaceKeyboardTest, ScreenReadersSeeAButtonOrCheckBoxTheyCanPress) {
+    const bool checkBox = std::string(GetParam()) == kCheckBoxId;
+    for (const bool toggle : {false, true}) {
+        SCOPED_TRACE(toggle ? "toggle" : "push");
+        m_control.setRadio(toggle);
+        m_control.setValue(false);
+        m_valuesSeenInClick.clear();
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control());
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->role(), checkBox && toggle ? QAccessible::CheckBox : QAccessible::Button);
+        EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Play"));
+        ASSERT_NE(reader->actionInterface(), nullptr);
+        const QStringList actions = reader->actionInterface()->actionNames();
+        ASSERT_EQ(actions.size(), 1);
+        reader->actionInterface()->doAction(actions.first());
+        EXPECT_EQ(m_valuesSeenInClick, std::vector<bool>{toggle});
+        EXPECT_EQ(reader->state().checked, toggle);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, FaceKeyboardTest,
