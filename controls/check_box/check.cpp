@@ -24,6 +24,7 @@ Check::Check(QWidget* parent) : FaceControl(paintBallFace(), paintRingFace(), pa
 
 void Check::setCaption(const QString& caption) {
     m_caption = caption;
+    setAccessibleCaption(caption);
     fitToCaption();
     update();
 }
@@ -78,6 +79,7 @@ void Check::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(enabledFlag() ? kCaptionColour : kGreyCaptionColour);
     painter.drawText(QRect(kLabelLeft, kLabelTop, width() - kLabelLeft, height() - kLabelTop),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_caption);
+    paintFocusMark(painter, rect());
 }
 
 }  // namespace melodrix::controls

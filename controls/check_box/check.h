@@ -34,6 +34,7 @@ public:
     void writeProperties(components::PropertyBag& bag) const override;
 
     QSize sizeHint() const override;
+    bool readsAsCheckBox() const override { return radio(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

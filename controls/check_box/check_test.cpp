@@ -27,6 +27,8 @@ protected:
         m_check.widget()->move(100, 100);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        // The faces as they look without the keyboard focus and its mark.
+        widget()->clearFocus();
         m_ball = faceImage();
         m_check.setValue(true);
         m_ring = faceImage();

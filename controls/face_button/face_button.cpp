@@ -39,6 +39,7 @@ void FaceButton::setValue(bool value) {
 
 void FaceButton::setCaption(const QString& caption) {
     m_caption = caption;
+    setAccessibleCaption(caption);
     update();
 }
 
@@ -104,6 +105,7 @@ void FaceButton::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(colourFromBgr(m_foreColorUp));
         painter.drawText(label, flags, m_caption);
     }
+    paintFocusMark(painter, rect().adjusted(3, 3, -3, -3));
 }
 
 }  // namespace melodrix::controls

@@ -28,6 +28,8 @@ protected:
         m_button.widget()->move(100, 100);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        // The faces as they look without the keyboard focus and its mark.
+        widget()->clearFocus();
         m_releasedFace = face();
         m_button.setValue(true);
         m_pressedFace = face();

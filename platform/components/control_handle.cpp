@@ -100,6 +100,13 @@ void FaceHandle::setCaption(const QString& caption) const { setProperty("Caption
 bool FaceHandle::enabled() const { return property("Enabled").toBool(); }
 void FaceHandle::setEnabled(bool enabled) const { setProperty("Enabled", enabled); }
 
+void FaceHandle::click() const {
+    QWidget* control = checkedWidget();
+    if (!QMetaObject::invokeMethod(control, "click", Qt::DirectConnection)) {
+        throw std::invalid_argument(describe(control) + " cannot be clicked");
+    }
+}
+
 quint32 ButtonHandle::foreColorUp() const { return property("ForeColorUP").toUInt(); }
 void ButtonHandle::setForeColorUp(quint32 colour) const { setProperty("ForeColorUP", colour); }
 quint32 ButtonHandle::foreColorDown() const { return property("ForeColorDOWN").toUInt(); }

@@ -67,6 +67,10 @@ public:
     // values set by the program work either way.
     bool enabled() const;
     void setEnabled(bool enabled) const;
+    // A click by the user (as the mouse, Space or Enter give it): nothing while the control is
+    // not enabled; else a toggle flips, a push control is released, and Click is raised once,
+    // before this returns.
+    void click() const;
 };
 
 // cmdButt ("cmdDorvane.cmdButt", always 79 x 24) and cmdButtCheck ("cmdTessaly.cmdButtCheck",

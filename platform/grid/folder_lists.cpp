@@ -87,6 +87,18 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
             [this](QListWidgetItem* item) { setPath(item->data(Qt::UserRole).toString()); });
 }
 
+void FolderList::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the chosen folder, as a double click does. On the folder already open it is
+    // left to the window (a dialog's default button).
+    const QListWidgetItem* item = currentItem();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && item != nullptr &&
+        cleanFolder(item->data(Qt::UserRole).toString()) != m_path) {
+        setPath(item->data(Qt::UserRole).toString());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 bool FolderList::setPath(const QString& path) {
     const QString folder = cleanFolder(path);
     QDir dir(folder);
@@ -129,6 +141,10 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0) {
+        emit DblClick();  // the keyboard's double click on the chosen file
+        return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0) {

@@ -45,6 +45,10 @@ public:
 signals:
     void Change();
 
+protected:
+    // Enter opens the chosen folder unless it is the open one.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QString m_path;
 };
@@ -86,7 +90,8 @@ signals:
     void DblClick();
 
 protected:
-    // A selection moved by the keyboard raises Click too, as the system file list does.
+    // A selection moved by the keyboard raises Click too, as the system file list does; Enter
+    // on the chosen file raises DblClick.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -411,6 +411,15 @@ void SongGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
             col = nextVisibleCol(m_col, 1);
             break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The keyboard's way to what a double click on the current song row does.
+            if (m_row >= 1) {
+                emit DblClick();
+                return;
+            }
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
         default:
             QAbstractScrollArea::keyPressEvent(event);
             return;

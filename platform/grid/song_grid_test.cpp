@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +186,13 @@ TEST(SongGrid, UserClicksAndKeysMoveTheCurrentRowWithEvents) {
     // Hidden columns are skipped by the arrow keys.
     QTest::keyClick(grid.get(), Qt::Key_Right);
     EXPECT_EQ(grid->col(), 1);
+
+    // Enter, either key, plays the chosen song as a double click does.
+    log.events.clear();
+    QTest::keyClick(grid.get(), Qt::Key_Return);
+    QTest::keyClick(grid.get(), Qt::Key_Enter);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"DblClick", "DblClick"}));
+    EXPECT_EQ(grid->row(), 1);
 }
 
 TEST(SongGrid, FillsAFullDiscIndex) {
@@ -220,6 +229,37 @@ TEST(FileList, TheKeyboardChoosesAsAClickDoes) {
     QTest::keyClick(&list, Qt::Key_Up);
     QTest::keyClick(&list, Qt::Key_Up);  // already at the top: nothing changes, no Click
     EXPECT_EQ(clicks, 2);
+
+    // Enter on the chosen file is the double click that plays it.
+    int doubleClicks = 0;
+    QObject::connect(&list, &FileList::DblClick, [&] { ++doubleClicks; });
+    QTest::keyClick(&list, Qt::Key_Return);
+    QTest::keyClick(&list, Qt::Key_Enter);
+    EXPECT_EQ(doubleClicks, 2);
+    EXPECT_EQ(clicks, 2);
+}
+
+// Enter opens the chosen folder as a double click does; on the open folder it is left to the
+// window, whose default button it is.
+TEST(FolderList, EnterOpensTheChosenFolderOrGoesToTheWindow) {
+    testApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("songs")));
+    FolderList list;
+    ASSERT_TRUE(list.setPath(folder.path()));
+    int changes = 0;
+    QObject::connect(&list, &FolderList::Change, [&] { ++changes; });
+    const auto pressEnter = [&list] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&list, &enter);
+        return enter.isAccepted();
+    };
+    EXPECT_FALSE(pressEnter()) << "Enter on the open folder was kept from the window";
+    EXPECT_EQ(changes, 0);
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_TRUE(pressEnter());
+    EXPECT_EQ(list.path(), QDir(folder.path()).filePath(QStringLiteral("songs")));
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

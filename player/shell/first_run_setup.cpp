@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -84,6 +85,8 @@ FirstRunSetup::FirstRunSetup(std::string userDataFolder, fs::path programDataFol
         " stop:1 #8C929C); }"
         "QPushButton:pressed { color: #D01010; background: qlineargradient(x1:0, y1:0, x2:0,"
         " y2:1, stop:0 #B8BCC4, stop:0.5 #50545C, stop:1 #A8ACB4); }"));
+    // The window's default button: Enter continues wherever the focus is.
+    Command3->setDefault(true);
     connect(Command3, &QPushButton::clicked, this,
             window::guarded(this, &FirstRunSetup::Command3_Click));
 }
@@ -108,6 +111,20 @@ void FirstRunSetup::closeEvent(QCloseEvent* event) {
     // program ends rather than run on without a window.
     if (!m_continued && m_endProgram) {
         m_endProgram();
+    }
+}
+
+void FirstRunSetup::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Command3->click();
+            return;
+        case Qt::Key_Escape:
+            close();  // as the window manager's close
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

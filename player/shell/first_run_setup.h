@@ -37,6 +37,8 @@ public:
     QPushButton* Command3;
 
 protected:
+    // Enter is Continue; Esc closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -102,6 +102,18 @@ TEST(FirstRunSetup, ClosedByTheWindowManagerEndsTheProgramContinueDoesNot) {
     }
 }
 
+TEST(FirstRunSetup, EnterContinues) {
+    testApplication();
+    TestFolder home;
+    bool chooserOpened = false;
+    FirstRunSetup setup((home.path() / "Melodrix Video").string() + "/", templatesFolder(),
+                        [&] { chooserOpened = true; });
+    setup.open();
+    QTest::keyClick(&setup, Qt::Key_Return);
+    EXPECT_TRUE(chooserOpened);
+    EXPECT_FALSE(setup.isVisible());
+}
+
 TEST(FirstRunSetup, AMissingTemplateFailsAfterTheFolderExists) {
     testApplication();
     TestFolder home;

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -106,6 +107,7 @@ StartFolderChooser::StartFolderChooser(window::SharedState& state, fs::path prog
     // Only tells whether the folder holds the disc image: kept out of sight.
     File1 = new grid::FileList(this);
     File1->setGeometry(kWidth + 100, 0, 100, 60);
+    File1->setFocusPolicy(Qt::NoFocus);
 
     cmdButt1 = window::createPushButton(this);
     cmdButt1.setCaption(QStringLiteral("OK"));
@@ -134,6 +136,7 @@ void StartFolderChooser::open() {
     Dir1->setPath(current);
     File1->setPath(current);
     window::centreWindow(this);
+    Dir1->setFocus(Qt::OtherFocusReason);
     show();
 }
 
@@ -257,6 +260,22 @@ void StartFolderChooser::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!m_leaving) {
         cmdButt2_Click();
+    }
+}
+
+void StartFolderChooser::keyPressEvent(QKeyEvent* event) {
+    // What the focused control leaves: Enter is OK (the folder list takes it only to open
+    // another folder), Esc is End Program.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            cmdButt1.click();
+            return;
+        case Qt::Key_Escape:
+            cmdButt2.click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

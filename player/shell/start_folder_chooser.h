@@ -67,6 +67,8 @@ public:
     void giveWay();
 
 protected:
+    // Enter is OK, Esc is End Program, wherever the focus is.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The window manager's close (Alt+F4, its close button) is End Program.
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -280,6 +281,32 @@ TEST(StartFolderChooser, EndProgramAndTheWindowManagersCloseEndOkAndGivingWayDoN
         EXPECT_EQ(f.ended, c.ended) << static_cast<int>(c.way);
         EXPECT_EQ(f.mainOpened, c.mainOpened) << static_cast<int>(c.way);
     }
+}
+
+// The keyboard alone: the folder list has the focus, Enter on another folder opens it, Enter on
+// the open one (or anywhere else) is OK, Esc is End Program.
+TEST(StartFolderChooser, EnterOpensTheChosenFolderThenConfirmsAndEscEnds) {
+    Fixture f;
+    f.chooser->open();
+    f.chooser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.chooser.get()));
+    ASSERT_EQ(QApplication::focusWidget(), f.chooser->Dir1);
+    // A folder with subfolders.
+    f.chooser->Dir1->setPath(QString::fromStdString(f.state.userDataFolder));
+    const QString start = f.chooser->Dir1->path();
+    QTest::keyClick(f.chooser->Dir1, Qt::Key_Down);  // the first subfolder
+    QTest::keyClick(f.chooser->Dir1, Qt::Key_Return);
+    EXPECT_NE(f.chooser->Dir1->path(), start);
+    EXPECT_FALSE(f.mainOpened);
+    QTest::keyClick(f.chooser->Dir1, Qt::Key_Return);
+    EXPECT_TRUE(f.mainOpened);
+    EXPECT_EQ(f.state.currentFolder, f.chooser->Dir1->path().toStdString() + "/");
+
+    Fixture other;
+    other.chooser->open();
+    QTest::keyClick(other.chooser->Drive1, Qt::Key_Escape);
+    EXPECT_TRUE(other.ended);
+    EXPECT_FALSE(other.mainOpened);
 }
 
 }  // namespace

@@ -282,6 +282,8 @@ void MainWindow::Form_Activate() {
     p.cmdLeft[0].setValue(true);
     p.cmdFixSource.setValue(false);
     p.cmdRight[0].setValue(true);
+    // Keyboard users start on the songs: the arrows choose one, Enter plays it.
+    p.focusSongList();
 }
 
 void MainWindow::stopPlaybackSteps(bool showPanel) {

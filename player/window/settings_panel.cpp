@@ -1,6 +1,7 @@
 #include "player/window/settings_panel.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +72,8 @@ ButtonHandle modeSwitch(QWidget* parent, int y, const QString& offName, const QS
     }
     ButtonHandle handle = placeControl(createSwitch(parent), 62, y + 17, QString(), toolTip);
     handle.setRadio(true);
+    // The switch has no caption of its own: it is read as the two names beside it.
+    handle.widget()->setAccessibleName(offName + QStringLiteral(" / ") + onName);
     return handle;
 }
 
@@ -85,6 +88,23 @@ QWidget* container(QWidget* parent, const QRect& place) {
     w->setGeometry(place);
     return w;
 }
+
+// A colour of the palette: a click chooses it; from the keyboard Space or Enter.
+class ColourBox : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (!event->isAutoRepeat()) {
+                click();
+            }
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
 
 QLabel* blackBox(QWidget* parent, const QRect& place) {
     auto* box = placed(new QLabel(parent), place);
@@ -163,6 +183,56 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     buildLeftColumn();
     buildCentre();
     buildRightColumn();
+    arrangeKeyboardOrder();
+}
+
+void SettingsPanel::arrangeKeyboardOrder() {
+    // The creation order reads the top row, then the columns from left to right, top to
+    // bottom, except for these: the text style's last check box lies under the palette, and
+    // About and Control form the bottom row.
+    setTabOrder(Picture_Color.back(), chSymbFull.widget());
+    setTabOrder(chSize.back().widget(), cmdAbout.widget());
+    setTabOrder(cmdAbout.widget(), cmdControl.widget());
+    lstPLKar->setAccessibleName(QStringLiteral("Плей-листы файлов"));
+    lstPLEdit->setAccessibleName(QStringLiteral("Плей-листы диска"));
+    cmbRowText->setAccessibleName(QStringLiteral("Строк"));
+    Grid->setAccessibleName(QStringLiteral("Название, слова, музыка"));
+}
+
+void SettingsPanel::focusSongList() {
+    const bool karaokeFiles = frmInfo[0]->isVisibleTo(this);
+    QWidget* list = karaokeFiles ? static_cast<QWidget*>(File1) : static_cast<QWidget*>(Grid);
+    list->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsPanel::hideEvent(QHideEvent* event) {
+    // Sent before the focus leaves the hidden panel.
+    m_focusBeforeHide = window()->focusWidget();
+    QWidget::hideEvent(event);
+}
+
+void SettingsPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The panels give some tool tips after the build: a control without a name of its own is
+    // read by its tool tip.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->focusPolicy() != Qt::NoFocus && child->accessibleName().isEmpty() &&
+            !child->toolTip().isEmpty()) {
+            child->setAccessibleName(child->toolTip());
+        }
+    }
+    const QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && isAncestorOf(focus) && focus->isVisible()) {
+        return;
+    }
+    QWidget* before = m_focusBeforeHide;
+    const bool songSide =
+        before != nullptr && (frmInfo[0]->isAncestorOf(before) || frmInfo[1]->isAncestorOf(before));
+    if (before != nullptr && isAncestorOf(before) && before->isVisible() && !songSide) {
+        before->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusSongList();
+    }
 }
 
 void SettingsPanel::buildLeftColumn() {
@@ -269,17 +339,22 @@ void SettingsPanel::buildCentre() {
                          : QStringLiteral("Цвет активного текста"),
                   QRect(234, y, 136, 19));
         lbColorTxt[static_cast<std::size_t>(i)]->setStyleSheet(QStringLiteral("font-size: 10px;"));
+        chColorTxt[static_cast<std::size_t>(i)].widget()->setAccessibleName(
+            lbColorTxt[static_cast<std::size_t>(i)]->text());
     }
     // 48 boxes of 225 twips, 240 twips apart, 8 columns by 6 rows.
     const auto& colors = paletteColors();
     for (int i = 0; i < 48; ++i) {
-        auto* box = new QToolButton(frmTXT);
+        auto* box = new ColourBox(frmTXT);
         box->setGeometry(226 + (i % 8) * 16, 248 + (i / 8) * 16, 15, 15);
         box->setToolTip(QString());
+        const QString colour = colourFromBgr(colors[static_cast<std::size_t>(i)]).name();
+        box->setAccessibleName(colour);
         box->setStyleSheet(
             QStringLiteral("QToolButton { background: %1; border: 1px solid #202838; }"
-                           "QToolButton:hover { border: 1px solid #F2C94C; }")
-                .arg(colourFromBgr(colors[static_cast<std::size_t>(i)]).name()));
+                           "QToolButton:hover { border: 1px solid #F2C94C; }"
+                           "QToolButton:focus { border: 2px dotted #F2C94C; }")
+                .arg(colour));
         Picture_Color[static_cast<std::size_t>(i)] = box;
     }
 
@@ -341,6 +416,8 @@ void SettingsPanel::buildRightColumn() {
     frmR[0] = new PanelFrame(this, kRightColumn, true);
     txbLyric = placed(new QPlainTextEdit(frmR[0]), QRect(8, 8, 175, 352));
     txbLyric->setReadOnly(true);
+    // The words are edited before saving them: a typed Tab would be stored, so Tab moves on.
+    txbLyric->setTabChangesFocus(true);
     cmdSaveLyric =
         pushButton(frmR[0], (kRightColumn.width() - 79) / 2, 370, QStringLiteral("Save Lyric"));
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "player/window/control_factory.h"
@@ -140,8 +141,17 @@ public:
     // The palette's colours, 0x00BBGGRR, by box index.
     static const std::array<std::uint32_t, 48>& paletteColors();
 
+    // Gives the keyboard focus to the list songs are played from: the file list while the
+    // karaoke files are shown, else the song grid. In a window not yet active it becomes the
+    // window's focus for its activation.
+    void focusSongList();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The panel goes while a song plays (or the window changes mode): when it comes back the
+    // focus returns where it was, or to the song list when it was there or on its buttons.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Clicks on the panel stay on it: only clicks outside it are the window's stop request.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -150,6 +160,11 @@ private:
     void buildLeftColumn();
     void buildCentre();
     void buildRightColumn();
+    // Tab and Shift+Tab in reading order, and names for screen readers where a control has
+    // neither caption nor tool tip.
+    void arrangeKeyboardOrder();
+
+    QPointer<QWidget> m_focusBeforeHide;
 };
 
 }  // namespace melodrix::window

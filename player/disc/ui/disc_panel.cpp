@@ -134,6 +134,8 @@ void DiscPanel::connectControls() {
     p.cmdDelLyric[1].onClick(window::guarded([this] { cmdDelLyric_Click(); }));
     p.cmdFind.setRadio(true);  // stays down while the search runs; a release aborts it
     p.cmdFind.onClick(window::guarded([this] { cmdFind_Click(); }));
+    // Enter in the search box is a click on Find Lyric.
+    connect(p.txtFind, &QLineEdit::returnPressed, this, [this] { panel().cmdFind.click(); });
     p.chkFind.onClick(window::guarded([this] { chkFind_Click(); }));
     p.cmdPlay.onClick(window::guarded([this] { cmdPlay_Click(); }));
     p.cmdSaveLyric.onClick(window::guarded([this] { cmdSaveLyric_Click(); }));

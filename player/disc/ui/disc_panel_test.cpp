@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,102 @@ TEST(DiscPanel, OpensOnTheDemoDiscWithTheRememberedRowHighlighted) {
     f.select(5);
     f.state.busy = false;
     EXPECT_EQ(f.remembered(0), 4);
+}
+
+// The keyboard alone: the window opens on the grid; the arrows choose, Enter plays, Esc stops
+// and the grid answers the arrows again; Enter in the search box searches; Tab never types
+// into the words.
+TEST(DiscPanel, TheKeyboardAloneChoosesPlaysStopsAndSearches) {
+    Fixture f;
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    ASSERT_EQ(QApplication::focusWidget(), &f.grid());
+    press(Qt::Key_Down);
+    EXPECT_EQ(f.grid().row(), 2);
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_TRUE(f.p().isHidden());
+    EXPECT_EQ(f.opens(), 1);
+    f.mci.advance(2000);
+    press(Qt::Key_Escape);
+    QCoreApplication::processEvents();  // the stopped song's Done
+    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    ASSERT_FALSE(f.p().isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), &f.grid());
+    press(Qt::Key_Down);
+    EXPECT_EQ(f.grid().row(), 3);
+
+    // A song started from the Play button comes back to the grid too.
+    f.p().cmdPlay.widget()->setFocus();
+    press(Qt::Key_Space);
+    EXPECT_EQ(f.state.playState, PlayState::Play);
+    f.finishSong();
+    EXPECT_EQ(QApplication::focusWidget(), &f.grid());
+
+    f.p().txtFind->setFocus();
+    f.p().txtFind->setText(QStringLiteral("калинка"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(f.grid().row(), 4);
+    EXPECT_FALSE(f.p().cmdFind.value());
+    EXPECT_EQ(f.opens(), 2) << "the search played nothing";
+
+    const QString words = f.p().txbLyric->toPlainText();
+    ASSERT_FALSE(words.isEmpty());
+    f.p().txbLyric->setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), words);
+    EXPECT_EQ(QApplication::focusWidget(), f.p().cmdSaveLyric.widget());
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f.p().txbLyric);
+}
+
+// Tab walks the panel in reading order: the top row, the columns from left to right, the
+// bottom row; Shift+Tab walks back.
+TEST(DiscPanel, TabWalksThePanelInReadingOrder) {
+    Fixture f;
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    window::SettingsPanel& p = f.p();
+    QWidget* const start = p.cmdLeft[0].widget();
+    start->setFocus();
+    std::vector<QWidget*> walk{start};
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start) break;
+        walk.push_back(QApplication::focusWidget());
+    }
+    const std::vector<QWidget*> expected = {p.cmdLeft[0].widget(),
+                                            p.cmdLeft[1].widget(),
+                                            p.cmdRight[0].widget(),
+                                            p.cmdRight[1].widget(),
+                                            p.cmdFixSource.widget(),
+                                            p.lstPlayList,
+                                            p.txtFind,
+                                            p.chkFind.widget(),
+                                            p.cmdFind.widget(),
+                                            &f.grid(),
+                                            p.cmdPlay.widget(),
+                                            p.chAutoPlay.widget(),
+                                            p.txbLyric,
+                                            p.cmdSaveLyric.widget(),
+                                            p.cmdAbout.widget(),
+                                            p.cmdControl.widget()};
+    std::vector<QWidget*> reached;
+    for (QWidget* w : walk) {
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) reached.push_back(w);
+    }
+    EXPECT_EQ(reached, expected);
+    const auto lastOnPanel =
+        std::find_if(walk.rbegin(), walk.rend(), [&p](QWidget* w) { return p.isAncestorOf(w); });
+    ASSERT_NE(lastOnPanel, walk.rend());
+    EXPECT_EQ(*lastOnPanel, p.cmdControl.widget()) << "the bottom row comes last";
+    EXPECT_FALSE(p.chCiklPlay.enabled()) << "passed over while Auto Play is off";
+
+    for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), *it);
+    }
 }
 
 TEST(DiscPanel, LyricBoxShowsCrLfAsOneLineBreak) {

@@ -190,6 +190,8 @@ void FilesPanel::connectControls() {
     // The search button stays down while the search runs; releasing it aborts.
     p.cmdFindKar.setRadio(true);
     p.cmdFindKar.onClick(window::guarded([this] { cmdFindKar_Click(); }));
+    // Enter in the search box is a click on Find Lyric.
+    connect(p.txtFindKar, &QLineEdit::returnPressed, this, [this] { m_panel.cmdFindKar.click(); });
 
     p.cmdPlayKarFile.widget()->setToolTip(QStringLiteral("Воспроизведение"));
     p.cmdPlayKarFile.onClick(window::guarded([this] { cmdPlayKarFile_Click(); }));
