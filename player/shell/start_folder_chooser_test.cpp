@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
