@@ -32,6 +32,8 @@ constexpr std::size_t kLogSteps = 4096;
 constexpr int kStretchBlock = 1024;
 // Decoded frames already played are dropped once this many have gathered.
 constexpr std::int64_t kTrimFrames = 32768;
+// Decoded when a song starts, before the output asks for it (a quarter second).
+constexpr std::int64_t kPrimeFrames = kRate / 4;
 
 // Engine R2: measured with bench/audio_song_bench on this project's two-core machines, the
 // stretcher alone on 44.1 kHz stereo at key +2 took 12-13 % of a core with R3 (the finer engine),
@@ -322,6 +324,9 @@ DecodedAudio::~DecodedAudio() = default;
 void DecodedAudio::start(SongEnd onEnd) {
     std::lock_guard lock(d->mutex);
     d->rewind();
+    // The file's first reads and the decoder's start-up happen here, not on the render thread: a
+    // sound server that finds the first block late drops it, and with it the song's first notes.
+    d->ensure(kPrimeFrames);
     d->applyKeyTempo();
     {
         std::lock_guard logLock(d->logMutex);
