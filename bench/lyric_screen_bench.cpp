@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_measure.h"
 #include "player/playback/display_tick.h"
 #include "player/playback/row_layout.h"
 #include "player/playback/ui/lyric_screen_widget.h"
@@ -26,6 +27,7 @@
 
 using namespace melodrix;
 using namespace melodrix::playback;
+using melodrix::bench::cpuSeconds;
 
 namespace {
 
@@ -88,13 +90,6 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Screen {

@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench/bench_measure.h"
 #include "platform/media/media_device.h"
 #include "platform/media/midi_synth.h"
 #include "platform/media/sound_font_finder.h"
@@ -27,21 +28,10 @@
 
 using namespace melodrix::media;
 using Clock = std::chrono::steady_clock;
+using melodrix::bench::cpuSeconds;
+using melodrix::bench::median;
 
 namespace {
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
 
 // A band of four channels and drums, with the tempo changing every four bars.
 std::vector<std::uint8_t> benchSong(int bars) {
