@@ -61,6 +61,19 @@ wait_for_window() {
     done
     fail "$name: expected a $width x $height window, saw ${w}x${h}"
 }
+# A first run on the X server, up to the chooser, and the program ends: the user data folder is
+# set up for a start on another display. Needs $program and $work; uses $pid.
+set_up_and_end() {
+    "$program" > "$work/program.log" 2>&1 &
+    pid=$!
+    local x y
+    read -r x y < <(wait_for_window setup 438 373)
+    xdotool mousemove $((x + 219)) $((y + 299)) click 1
+    wait_for_window chooser 275 285 > /dev/null
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
 # A white-on-black mask of a screenshot's pixels in a lyric colour: `filled` (yellow: red and
 # green over 80 %, blue under 35 %) or `words` (that or white). Channel thresholds, not -fx,
 # which takes minutes over a full screen.

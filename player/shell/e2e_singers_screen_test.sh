@@ -22,13 +22,7 @@ cp "$work/program/data/demo/karaoke/kalinka.kar" "$work/program/data/demo/karaok
 
 # 1. A first run (on the X server) sets the program up; the host picks the second monitor for
 # the singers (as the settings panel stores it) and ends.
-"$program" > "$work/program.log" 2>&1 &
-pid=$!
-read -r x y < <(wait_for_window setup 438 373)
-xdotool mousemove $((x + 219)) $((y + 299)) click 1
-read -r x y < <(wait_for_window chooser 275 285)
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+set_up_and_end
 printf 'screen1\n' > "$user/SingersScreen.txt"
 
 # 2. Two monitors: weston with two outputs, the program on Wayland.

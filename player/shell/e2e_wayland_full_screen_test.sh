@@ -21,13 +21,7 @@ cp "$work/program/data/demo/karaoke/kalinka.kar" "$work/program/data/demo/karaok
     "$songs/"
 
 # 1. A first run (on the X server) sets the program up.
-"$program" > "$work/program.log" 2>&1 &
-pid=$!
-read -r x y < <(wait_for_window setup 438 373)
-xdotool mousemove $((x + 219)) $((y + 299)) click 1
-read -r x y < <(wait_for_window chooser 275 285)
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+set_up_and_end
 
 weston --backend=x11-backend.so --use-pixman --socket=wl-e2e --width=1920 --height=1080 \
     --debug --idle-time=0 > "$work/weston.log" 2>&1 &
