@@ -4,13 +4,17 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "platform/grid/folder_lists.h"
 #include "player/playback/ui/singers_screen.h"
+#include "player/sources/source_dialogs.h"
 #include "player/window/singers_screen_setting.h"
 #include "tests/support/backgrounds_fixture.h"
 
@@ -158,6 +162,31 @@ TEST(SingersScreen, TheSingersKeysReachTheSongWhileThePanelStaysUp) {
     QTest::keyClick(singers, Qt::Key_Up);
     QTest::keyClick(f.p().cmdAbout.widget(), Qt::Key_Up);
     EXPECT_EQ(f.device.transpose(), 1);
+}
+
+// A box never covers the singers' words: the panels' boxes open over the main window, for the
+// window system too (transient for it), even while the singers' window is the active one.
+TEST(SingersScreen, BoxesOpenOverTheMainWindowNotTheSingersScreen) {
+    BackgroundsFixture f(1, 0);
+    choose(f, QStringLiteral("RIGHT"));
+    QWidget* singers = singersWindow(f);
+    ASSERT_NE(singers, f.window.get());
+    f.startSong(3);
+    singers->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(singers));
+
+    QWidget* over = nullptr;
+    QWindow* transientFor = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            over = box->parentWidget()->window();
+            transientFor = box->windowHandle()->transientParent();
+            box->close();
+        }
+    });
+    sources::messageBox (&f.p())(QStringLiteral("Плей-лист не найден"));
+    EXPECT_EQ(over, f.window.get());
+    EXPECT_EQ(transientFor, f.window->windowHandle());
 }
 
 }  // namespace
