@@ -1,13 +1,20 @@
 // The singers' screen on two monitors (the offscreen platform's screens come from
 // testing/two_screens.json: LEFT 1280 × 1024 at 0,0 and RIGHT 1920 × 1080 beside it).
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include "platform/grid/folder_lists.h"
 #include "player/playback/ui/singers_screen.h"
+#include "player/sources/source_dialogs.h"
 #include "player/window/singers_screen_setting.h"
 #include "tests/support/backgrounds_fixture.h"
 
@@ -96,6 +103,90 @@ TEST(SingersScreen, RememberedAcrossRunsAndAGoneMonitorFallsBackToOneScreen) {
         // The stored choice is kept for when the monitor is back.
         EXPECT_EQ(window::readSingersScreen(probe.state.userDataFolder), c.stored);
     }
+}
+
+// While a song plays on the singers' screen the panel stays up, and the singer's key and tempo
+// keys still reach the song: on the singers' window always, on the main window unless the focus
+// is in a control that moves or edits with them (where the host chooses the next song).
+TEST(SingersScreen, TheSingersKeysReachTheSongWhileThePanelStaysUp) {
+    BackgroundsFixture f(1, 0);
+    choose(f, QStringLiteral("RIGHT"));
+    QWidget* singers = singersWindow(f);
+    ASSERT_NE(singers, f.window.get());
+    f.startSong(3);
+    ASSERT_TRUE(f.shown(&f.p()));
+
+    singers->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(singers));
+    QTest::keyClick(singers, Qt::Key_Up);
+    QTest::keyClick(singers, Qt::Key_Right);
+    EXPECT_EQ(f.device.transpose(), 1);
+    EXPECT_EQ(f.device.tempoPercent(), 105);
+    // Said where the singer looks.
+    EXPECT_EQ(f.control->keyTempoLabel().window(), singers);
+    EXPECT_TRUE(f.control->keyTempoLabel().isVisible());
+    EXPECT_EQ(f.control->keyTempoLabel().text(), QStringLiteral("Темп 105 %"));
+
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    const struct {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        int transpose;
+        int tempo;
+    } cases[] = {
+        // each row goes on from where the one before left the song
+        {"the folder list moves", f.p().Dir1, Qt::Key_Up, 1, 105},
+        {"the search box edits", f.p().txtFindKar, Qt::Key_Backspace, 1, 105},
+        {"a button: the key", f.p().cmdAbout.widget(), Qt::Key_Down, 0, 105},
+        {"a button: the tempo", f.p().cmdAbout.widget(), Qt::Key_Left, 0, 100},
+        {"a button: back to normal", f.p().cmdAbout.widget(), Qt::Key_Backspace, 0, 100},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.focus->isVisible()) << c.name;
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus) << c.name;
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_EQ(f.device.transpose(), c.transpose) << c.name;
+        EXPECT_EQ(f.device.tempoPercent(), c.tempo) << c.name;
+        EXPECT_EQ(f.state.playState, window::PlayState::Play) << c.name;
+    }
+    f.p().cmdAbout.widget()->setFocus();
+    QTest::keyClick(f.p().cmdAbout.widget(), Qt::Key_Up);
+    EXPECT_EQ(f.device.transpose(), 1);
+
+    // Once the song is stopped the keys are the controls' own again.
+    QTest::keyClick(singers, Qt::Key_Escape);
+    ASSERT_EQ(f.state.playState, window::PlayState::Stop);
+    QTest::keyClick(singers, Qt::Key_Up);
+    QTest::keyClick(f.p().cmdAbout.widget(), Qt::Key_Up);
+    EXPECT_EQ(f.device.transpose(), 1);
+}
+
+// A box never covers the singers' words: the panels' boxes open over the main window, for the
+// window system too (transient for it), even while the singers' window is the active one.
+TEST(SingersScreen, BoxesOpenOverTheMainWindowNotTheSingersScreen) {
+    BackgroundsFixture f(1, 0);
+    choose(f, QStringLiteral("RIGHT"));
+    QWidget* singers = singersWindow(f);
+    ASSERT_NE(singers, f.window.get());
+    f.startSong(3);
+    singers->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(singers));
+
+    QWidget* over = nullptr;
+    QWindow* transientFor = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            over = box->parentWidget()->window();
+            transientFor = box->windowHandle()->transientParent();
+            box->close();
+        }
+    });
+    sources::messageBox (&f.p())(QStringLiteral("Плей-лист не найден"));
+    EXPECT_EQ(over, f.window.get());
+    EXPECT_EQ(transientFor, f.window->windowHandle());
 }
 
 }  // namespace

@@ -136,8 +136,7 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
         return false;
     }
     m_handOverContext = std::make_unique<QObject>();
-    m_openProblems =
-        std::make_unique<OpenProblemBox>([this]() -> QWidget* { return m_main.get(); });
+    m_openProblems = std::make_unique<OpenProblemBox>([this] { return frontWindow(); });
     m_instance->startReceiving([this] {
         QMetaObject::invokeMethod(
             m_handOverContext.get(), [this] { takeHandOver(); }, Qt::QueuedConnection);
@@ -264,14 +263,21 @@ void Application::handleHandOver(const platform::HandOver& handOver) {
     openFiles(std::vector<std::filesystem::path>(handOver.paths.begin(), handOver.paths.end()));
 }
 
+QWidget* Application::frontWindow() const {
+    if (m_main) {
+        return m_main.get();
+    }
+    if (m_chooser && m_chooser->isVisible()) {
+        return m_chooser.get();
+    }
+    if (m_setup && m_setup->isVisible()) {
+        return m_setup.get();
+    }
+    return nullptr;
+}
+
 void Application::comeForward(const platform::HandOver& handOver) {
-    QWidget* window = m_main.get();
-    if (window == nullptr && m_chooser && m_chooser->isVisible()) {
-        window = m_chooser.get();
-    }
-    if (window == nullptr && m_setup && m_setup->isVisible()) {
-        window = m_setup.get();
-    }
+    QWidget* window = frontWindow();
     if (window == nullptr) {
         return;
     }

@@ -99,9 +99,12 @@ public:
     window::MainWindow* mainWindow() const { return m_main.get(); }
     media::MidiSynth* synth() const { return m_synth.get(); }
 
-    // Tells a problem with files given to the program while no main window is open; tests
-    // replace it.
-    sources::Tell tell = sources::messageBox(nullptr);
+    // Tells a problem with files given to the program while no main window is open, over the
+    // window in front (a box of its own before the first window); tests replace it.
+    sources::Tell tell = [this](const QString& text) { sources::messageBox(frontWindow())(text); };
+    // The program's window in front: the main window, else the chooser or the setup when shown;
+    // null before the first. Boxes open over it (never over the singers' screen).
+    QWidget* frontWindow() const;
     // Handed over with this start's files when another copy runs.
     LaunchActivation launchActivation;
 

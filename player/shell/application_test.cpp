@@ -525,6 +525,8 @@ TEST(Application, AFloodOfHandedOverMissingFilesIsToldInOneBox) {
     EXPECT_EQ(box->text().count(QStringLiteral("Файл не найден:")), OpenProblemBox::kListed);
     EXPECT_EQ(mostBoxes, 1);
     watch.stop();
+    // Over the chooser, not a box of its own somewhere on the desktop.
+    EXPECT_EQ(box->parentWidget(), app.chooser());
 
     // Closed, the next problem opens a box of its own; the chooser is still there.
     box->accept();
@@ -538,6 +540,17 @@ TEST(Application, AFloodOfHandedOverMissingFilesIsToldInOneBox) {
                     .endsWith(QStringLiteral("again.kar")));
     problemBoxes(QStringLiteral("openProblems")).front()->accept();
     EXPECT_TRUE(app.chooser()->isVisible());
+
+    // The program's other problems told while the chooser is up open over it as well.
+    QWidget* toldOver = nullptr;
+    QTimer::singleShot(0, [&toldOver] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            toldOver = box->parentWidget();
+            box->close();
+        }
+    });
+    app.tell(QStringLiteral("Не удалось сохранить файл"));
+    EXPECT_EQ(toldOver, app.chooser());
 }
 
 // Later starts that connect and never finish writing leave the window's loop running, and a

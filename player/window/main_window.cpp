@@ -6,6 +6,8 @@
 #include <exception>
 #include <system_error>
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -327,6 +330,15 @@ void MainWindow::Form_KeyDown(int keyCode) {
     stopPlaybackSteps();
 }
 
+bool MainWindow::singerKey(int qtKey) {
+    if (m_state.playState != PlayState::Play || !m_hooks.singerKey) {
+        return false;
+    }
+    bool taken = false;
+    runGuarded([&] { taken = m_hooks.singerKey(qtKey); });
+    return taken;
+}
+
 bool MainWindow::stopPlaying() {
     if (m_state.busy || deviceDone == 1) {
         return false;
@@ -594,6 +606,19 @@ bool MainWindow::dragFromOutside(QEvent* event) {
     return true;
 }
 
+namespace {
+
+// Controls where the arrows and Backspace do their own work: moving in a list or the grid,
+// editing text, choosing from a drop-down list.
+bool usesArrowKeys(const QWidget* focus) {
+    return qobject_cast<const QAbstractScrollArea*>(focus) ||
+           qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QComboBox*>(focus) ||
+           qobject_cast<const QAbstractSpinBox*>(focus) ||
+           qobject_cast<const QAbstractSlider*>(focus);
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
@@ -611,13 +636,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const bool first = focus ? widget == focus : widget == this;
         if (first && widget && widget->window() == this) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (m_state.playState == PlayState::Play && frmParam->isHidden() && m_hooks.singerKey &&
-                key != Qt::Key_Escape) {
-                bool taken = false;
-                runGuarded([&] { taken = m_hooks.singerKey(key); });
-                if (taken) {
-                    return true;
-                }
+            // With the song on the singers' screen the panel stays up: the keys still reach the
+            // song, except in the controls that move or edit with them (the grid, the lists,
+            // the text boxes), where the host chooses the next song.
+            const bool screenInFront =
+                frmParam->isHidden() || (m_singersScreenShown && !usesArrowKeys(focus));
+            if (screenInFront && key != Qt::Key_Escape && singerKey(key)) {
+                return true;
             }
             Form_KeyDown(key == Qt::Key_Escape ? kEscape : key);
         }

@@ -56,8 +56,9 @@ struct MainWindowHooks {
     std::function<void()> clearScreen;
     // End Program and window end: the media device's "Exit" (the default).
     std::function<void()> exitDevice;
-    // A key pressed while a song plays (the panel down): true when it changed the key or the
-    // tempo of the song, which then takes the key press. Empty: no such keys.
+    // A key pressed while a song plays (the panel down, or the song on the singers' screen):
+    // true when it changed the key or the tempo of the song, which then takes the key press.
+    // Empty: no such keys.
     std::function<bool(int qtKey)> singerKey;
     // Ends the program at once. Default: leave the event loop with status 0.
     std::function<void()> endProgram;
@@ -113,6 +114,9 @@ public:
     void Form_Activate();
     void Form_Click();
     void Form_KeyDown(int keyCode);
+    // The singer's key and tempo keys (hooks().singerKey) while a song plays; true when the key
+    // changed the song and is taken. The singers' screen hands its keys in here.
+    bool singerKey(int qtKey);
     // Stops what plays as Esc does, so that another song can start at once: the lyric screen
     // is cleared but the panel stays down (the next song would hide it in the same moment).
     // False, doing nothing, while the busy flag is set or the device's Done handling runs.

@@ -68,9 +68,17 @@ bool PlaybackControl::singerKey(int qtKey) {
     if (!step) return false;
     const QString text = media::applyKeyTempoStep(m_device, *step);
     if (text.isEmpty()) return false;  // WAV, MP3: nothing changes, the key goes on as before
+    // Shown where the singer sees the words: the main window or the singers' screen.
+    QWidget* host = m_screen.widget().parentWidget();
+    if (host == nullptr) {
+        host = &m_window;
+    }
+    if (m_keyTempoLabel->parentWidget() != host) {
+        m_keyTempoLabel->setParent(host);
+    }
     m_keyTempoLabel->setText(text);
     m_keyTempoLabel->adjustSize();
-    m_keyTempoLabel->move(window::centredOffset(m_window.width(), m_keyTempoLabel->width()), 16);
+    m_keyTempoLabel->move(window::centredOffset(host->width(), m_keyTempoLabel->width()), 16);
     m_keyTempoLabel->show();
     m_keyTempoLabel->raise();
     m_keyTempoTimer->start();

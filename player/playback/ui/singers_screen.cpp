@@ -165,6 +165,10 @@ void SingersScreen::keyPressEvent(QKeyEvent* event) {
         window::runGuarded([this] { m_window.Form_KeyDown(kEscape); });
         return;
     }
+    // The singer's key and tempo keys: this window shows nothing else that takes keys.
+    if (m_window.singerKey(event->key())) {
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
