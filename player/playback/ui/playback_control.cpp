@@ -1,5 +1,6 @@
 #include "player/playback/ui/playback_control.h"
 
+#include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "platform/media/key_tempo.h"
 #include "platform/media/media_device.h"
@@ -67,14 +68,61 @@ bool PlaybackControl::singerKey(int qtKey) {
     const auto step = media::keyTempoStepForKey(qtKey);
     if (!step) return false;
     const QString text = media::applyKeyTempoStep(m_device, *step);
-    if (text.isEmpty()) return false;  // WAV, MP3: nothing changes, the key goes on as before
+    if (text.isEmpty()) return false;  // no song open: nothing changes, the key goes on as before
+    showKeyTempo(text);
+    rememberSongChoice();
+    return true;
+}
+
+void PlaybackControl::showKeyTempo(const QString& text) {
     m_keyTempoLabel->setText(text);
     m_keyTempoLabel->adjustSize();
     m_keyTempoLabel->move(window::centredOffset(m_window.width(), m_keyTempoLabel->width()), 16);
     m_keyTempoLabel->show();
     m_keyTempoLabel->raise();
     m_keyTempoTimer->start();
-    return true;
+}
+
+settings::SongChoices& PlaybackControl::songChoices() {
+    if (!m_songChoices) {
+        const auto path =
+            std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
+        auto loaded = settings::loadSongChoices(path);
+        if (!loaded.problem.empty()) {
+            qCWarning(logPlayback)
+                << "the singer's keys per song:" << QString::fromStdString(path.string())
+                << QString::fromStdString(loaded.problem);
+        }
+        m_songChoices = std::move(loaded.choices);
+    }
+    return *m_songChoices;
+}
+
+void PlaybackControl::restoreSongChoice() {
+    if (m_songIdentity.empty()) return;
+    const auto choice = songChoices().find(m_songIdentity);
+    if (!choice) return;
+    if (m_device.keySupported()) m_device.setTranspose(choice->key);
+    if (m_device.tempoSupported()) m_device.setTempoPercent(choice->tempoPercent);
+    if (m_device.transpose() != 0 || m_device.tempoPercent() != 100) {
+        showKeyTempo(media::keyTempoText(m_device.transpose(), m_device.tempoPercent()));
+    }
+}
+
+void PlaybackControl::rememberSongChoice() {
+    if (m_songIdentity.empty()) return;
+    settings::SongChoice choice =
+        songChoices().find(m_songIdentity).value_or(settings::SongChoice{});
+    choice.key = m_device.transpose();
+    choice.tempoPercent = m_device.tempoPercent();
+    if (!songChoices().set(m_songIdentity, choice)) return;
+    const auto path =
+        std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
+    try {
+        settings::saveSongChoices(path, songChoices());
+    } catch (const FileError& error) {
+        qCWarning(logPlayback) << "the singer's keys per song not kept:" << error.what();
+    }
 }
 
 bool PlaybackControl::clipMode() const { return m_window.panel().cmdClipImg.value(); }
@@ -86,7 +134,9 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     if (!m_window.singersScreenShown()) {
         m_window.panel().hide();
     }
-    m_keyTempoLabel->hide();  // a new song starts at its own key and tempo
+    m_keyTempoLabel
+        ->hide();  // a new song starts at its own key and tempo, or the one it was left at
+    m_songIdentity = m_state.songIdentity;
     m_unplayableTimer->stop();
     m_state.unplayableShown = false;
     m_state.busy = false;
@@ -94,6 +144,7 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     m_screen.start(events, rows);
     m_device.setFileName(QString::fromStdString(m_state.mediaFilePath));
     m_device.command(QStringLiteral("Open"));
+    restoreSongChoice();  // Open set the song's own key and tempo
     m_device.command(QStringLiteral("Play"));
     // A song without a timeline plays without position reports: the interval keeps its 0.
     if (events != nullptr && events->count() > 0) {
