@@ -74,8 +74,9 @@ public:
     // Fills discSequencing or karaokeSequencing.
     void setSequencing(sources::Source source, std::function<void()> next) override;
 
-    // The singer's keys while a song plays: key and tempo steps, shown for a moment over the
-    // lyric screen and remembered for the song (Backspace forgets it). False for any other key.
+    // The singer's keys while a song plays: key and tempo steps and, for a MIDI song, M for the
+    // guide melody off and on, shown for a moment over the lyric screen and remembered for the
+    // song (Backspace returns all to normal and forgets it). False for any other key.
     bool singerKey(int qtKey);
     // The label that shows the last change (hidden when none is shown).
     const QLabel& keyTempoLabel() const { return *m_keyTempoLabel; }
@@ -87,6 +88,9 @@ private:
     // is logged and costs only the remembering.
     settings::SongChoices& songChoices();
     void restoreSongChoice();
+    // The playing song's melody channel (lyrics/melody_channel.h), found when first asked.
+    std::optional<int> melodyChannel();
+    void switchMelody();
     void rememberSongChoice();
     bool clipMode() const;
     bool clipSelected() const;
@@ -105,7 +109,9 @@ private:
     KaraokeScreen& m_screen;
     video::VideoPlayer* m_video;
     std::optional<settings::SongChoices> m_songChoices;
-    std::string m_songIdentity;  // the playing song's, taken at its start
+    std::string m_songIdentity;                 // the playing song's, taken at its start
+    const LyricEventTable* m_events = nullptr;  // the playing song's, for its melody channel
+    std::optional<std::optional<int>> m_melodyChannel;
     QLabel* m_keyTempoLabel;
     QTimer* m_keyTempoTimer;
     QTimer* m_unplayableTimer;

@@ -311,3 +311,63 @@ TEST(PlaybackControl, ADamagedKeysFileStopsNothing) {
 
 }  // namespace
 }  // namespace melodrix::playback
+
+namespace melodrix::playback {
+namespace {
+
+// M mutes the channel whose notes start on the syllables and says so; the choice comes back with
+// the song; Backspace brings the melody back with the key and tempo; a song whose notes miss its
+// words keeps every channel.
+TEST(PlaybackControl, TheMelodyKeyMutesTheSungChannelAndIsRemembered) {
+    Player t;
+    lyrics::LyricEventTable sung = t.events;
+    for (const double at : {4.0, 8.0, 12.0}) sung.append(lyrics::kSyllableEvent, at);
+    const auto start = [&](const lyrics::LyricEventTable& events) {
+        t.state.songIdentity = "file-924-6747f778597329ad";
+        t.control->startPlayback(&events, &t.rows);
+    };
+    const auto stop = [&] {
+        t.window->Form_Click();
+        QCoreApplication::processEvents();
+    };
+    const auto label = [&] { return t.control->keyTempoLabel().text(); };
+
+    start(sung);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    EXPECT_EQ(t.device.mutedChannel(), 0) << "the notes on the syllables are channel 1's";
+    EXPECT_EQ(label(), QStringLiteral("Мелодия выкл."));
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    stop();
+
+    start(sung);
+    EXPECT_EQ(t.device.mutedChannel(), 0);
+    EXPECT_EQ(t.device.transpose(), 1);
+    EXPECT_FALSE(t.control->keyTempoLabel().isHidden());
+    EXPECT_EQ(label(), QStringLiteral("Тональность +1, мелодия выкл."));
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    EXPECT_EQ(label(), QStringLiteral("Мелодия вкл."));
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    QTest::keyClick(t.window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(t.device.mutedChannel(), -1) << "normal is with the melody";
+    stop();
+
+    start(sung);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    EXPECT_EQ(t.device.transpose(), 0);
+    EXPECT_TRUE(t.control->keyTempoLabel().isHidden()) << "nothing remembered any more";
+    stop();
+
+    // The same notes under words sung between them: no channel is the melody.
+    lyrics::LyricEventTable offBeat = t.events;
+    for (const double at : {6.0, 10.0, 14.0}) offBeat.append(lyrics::kSyllableEvent, at);
+    start(offBeat);
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    EXPECT_EQ(label(), QStringLiteral("Мелодия не найдена"));
+    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+}
+
+}  // namespace
+}  // namespace melodrix::playback
