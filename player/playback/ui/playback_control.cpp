@@ -163,11 +163,9 @@ void PlaybackControl::switchMelody() {
 
 void PlaybackControl::rememberSongChoice() {
     if (m_songIdentity.empty()) return;
-    settings::SongChoice choice =
-        songChoices().find(m_songIdentity).value_or(settings::SongChoice{});
-    choice.key = m_device.transpose();
-    choice.tempoPercent = m_device.tempoPercent();
-    choice.melodyOff = m_device.mutedChannel() >= 0;
+    const settings::SongChoice choice{.key = m_device.transpose(),
+                                      .tempoPercent = m_device.tempoPercent(),
+                                      .melodyOff = m_device.mutedChannel() >= 0};
     if (!songChoices().set(m_songIdentity, choice)) return;
     const auto path =
         std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
