@@ -28,11 +28,12 @@ void printUsage() {
     std::fprintf(
         stderr,
         "usage: play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES]\n"
-        "            [--wav OUT.wav]\n"
+        "            [--mute CHANNEL] [--wav OUT.wav]\n"
         "  plays FILE (MIDI, or audio: WAV, MP3, OGG, Opus, FLAC, M4A) on the media device,\n"
         "  printing every MS ms (default 100, at least 10) the wall time, the position (MIDI:\n"
         "  sixteenths, audio: ms of song time) and the mode; --seconds stops after S s;\n"
-        "  --tempo (50..200) and --key (-12..12) change the song; --wav plays on the null\n"
+        "  --tempo (50..200) and --key (-12..12) change the song, --mute (1..16) silences a\n"
+        "  MIDI song's channel, as the guide melody key does; --wav plays on the null\n"
         "  output and writes the rendered sound to a 16-bit WAV file\n");
 }
 
@@ -94,6 +95,7 @@ int runInspectPlay(int argc, char** argv) {
     int every = 100;
     std::optional<int> tempo;
     std::optional<int> key;
+    std::optional<int> mute;
     std::string wavPath;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -109,6 +111,9 @@ int runInspectPlay(int argc, char** argv) {
             ++i;
         } else if (arg == "--key" && hasValue && (number = parseInt(argv[i + 1], -12, 12))) {
             key = number;
+            ++i;
+        } else if (arg == "--mute" && hasValue && (number = parseInt(argv[i + 1], 1, 16))) {
+            mute = number;
             ++i;
         } else if (arg == "--wav" && hasValue) {
             wavPath = argv[++i];
@@ -187,6 +192,11 @@ int runInspectPlay(int argc, char** argv) {
         device.setTempoPercent(*tempo);
         if (device.tempoPercent() != *tempo)
             std::printf("# tempo not changed: the file does not support it\n");
+    }
+    if (mute) {
+        device.setMutedChannel(*mute - 1);
+        if (device.mutedChannel() != *mute - 1)
+            std::printf("# channel not muted: the file does not support it\n");
     }
     if (key) {
         device.setTranspose(*key);

@@ -4,12 +4,13 @@
 
 namespace melodrix::media {
 
-// argv: FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES] [--wav OUT.wav].
+// argv: FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES] [--mute CHANNEL]
+// [--wav OUT.wav].
 // --every: print interval in milliseconds (10..60000, default 100); --tempo, --key: the singer's
-// tempo and key; --wav: plays on the null output and writes what it renders to a
-// 16-bit stereo WAV file. Creates a QCoreApplication when none exists. Returns 0 after a Done
-// (whatever its code), 1 when the WAV file cannot be written, 2 on bad arguments. Each line is
-// flushed as it is printed.
+// tempo and key; --mute: a MIDI channel (1..16) not played; --wav: plays on the null output and
+// writes what it renders to a 16-bit stereo WAV file. Creates a QCoreApplication when none exists.
+// Returns 0 after a Done (whatever its code), 1 when the WAV file cannot be written, 2 on bad
+// arguments. Each line is flushed as it is printed.
 int runInspectPlay(int argc, char** argv);
 
 }  // namespace melodrix::media

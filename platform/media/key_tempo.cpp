@@ -36,6 +36,12 @@ QString keyText(int semitones) {
 
 QString tempoText(int percent) { return QStringLiteral("Темп %1 %").arg(percent); }
 
+QString keyTempoText(int semitones, int percent) {
+    if (semitones != 0 && percent == 100) return keyText(semitones);
+    if (semitones == 0 && percent != 100) return tempoText(percent);
+    return keyText(semitones) + QStringLiteral(", ") + tempoText(percent).toLower();
+}
+
 QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step) {
     switch (step) {
         case KeyTempoStep::KeyUp:
@@ -54,7 +60,7 @@ QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step) {
             if (!device.keySupported() && !device.tempoSupported()) return {};
             device.setTranspose(0);
             device.setTempoPercent(100);
-            return QStringLiteral("Тональность 0, темп 100 %");
+            return keyTempoText(0, 100);
     }
     return {};
 }

@@ -30,5 +30,8 @@ QString applyKeyTempoStep(MediaDevice& device, KeyTempoStep step);
 
 QString keyText(int semitones);  // "Тональность +2", "Тональность 0", "Тональность -3"
 QString tempoText(int percent);  // "Темп 110 %"
+// Both as one text, for a song that starts at a key and tempo of its own: what differs from normal
+// ("Тональность +2", "Темп 90 %", "Тональность -1, темп 110 %"), both when neither does.
+QString keyTempoText(int semitones, int percent);
 
 }  // namespace melodrix::media

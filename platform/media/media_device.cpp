@@ -47,9 +47,16 @@ void MediaDevice::setTempoPercent(int percent) {
     keyOrTempoChanged();
 }
 
+void MediaDevice::setMutedChannel(int channel) {
+    if (!keySupported()) return;
+    m_mutedChannel = channel >= 0 && channel < 16 ? channel : -1;
+    keyOrTempoChanged();
+}
+
 void MediaDevice::resetKeyAndTempo() {
     m_transpose = 0;
     m_tempoPercent = 100;
+    m_mutedChannel = -1;
     keyOrTempoChanged();
 }
 

@@ -75,6 +75,10 @@ public:
     void setTempoPercent(int percent);
     int transpose() const { return m_transpose; }
     int tempoPercent() const { return m_tempoPercent; }
+    // The guide melody of a MIDI song muted: the channel (0..15) not played, -1 for none; every
+    // Open resets it to -1. Ignored, like the key, for a file that takes no key.
+    void setMutedChannel(int channel);
+    int mutedChannel() const { return m_mutedChannel; }
     // MIDI and audio files support both (a real device; the simulated one only MIDI).
     virtual bool keySupported() const { return false; }
     virtual bool tempoSupported() const { return false; }
@@ -111,6 +115,7 @@ private:
     QString m_failureReason;
     int m_transpose = 0;
     int m_tempoPercent = 100;
+    int m_mutedChannel = -1;
 };
 
 }  // namespace melodrix::media

@@ -65,6 +65,7 @@ struct MidiSynth::Impl : SoundSource {
     std::optional<std::chrono::steady_clock::time_point> firstRender;
     int transpose = 0;
     int tempoPercent = 100;
+    int mutedChannel = -1;
     // The key each sounding note was started on, per channel and written key, so that its
     // release reaches it after a change of key.
     std::array<std::array<int, 128>, 16> soundingKey{};
@@ -185,6 +186,10 @@ int MidiSynth::Impl::playEvent(fluid_midi_event_t* event) {
     int& sounding = soundingKey[static_cast<std::size_t>(channel)][static_cast<std::size_t>(key)];
     int played = key;
     if (type == kMidiNoteOn && fluid_midi_event_get_velocity(event) > 0) {
+        if (channel == mutedChannel) {
+            sounding = kNotSounding;
+            return FLUID_OK;  // the guide melody, muted
+        }
         played = isDrumChannel(channel) ? key : key + transpose;
         if (played < 0 || played > 127) {
             sounding = kNotSounding;
@@ -334,6 +339,18 @@ void MidiSynth::setTempoPercent(int percent) {
     d->tempoPercent = std::clamp(percent, 50, 200);
     if (d->player)
         fluid_player_set_tempo(d->player, FLUID_PLAYER_TEMPO_INTERNAL, d->tempoPercent / 100.0);
+}
+
+void MidiSynth::setMutedChannel(int channel) {
+    std::lock_guard lock(d->mutex);
+    d->mutedChannel = channel >= 0 && channel < 16 ? channel : -1;
+    if (d->mutedChannel < 0 || !d->synth) return;
+    auto& sounding = d->soundingKey[static_cast<std::size_t>(d->mutedChannel)];
+    for (int& key : sounding) {
+        if (key == kNotSounding) continue;
+        fluid_synth_noteoff(d->synth, d->mutedChannel, key);
+        key = kNotSounding;
+    }
 }
 
 std::optional<std::chrono::steady_clock::time_point> MidiSynth::songFirstRender() const {

@@ -88,6 +88,9 @@ public:
     // Notes already sounding keep their pitch until released.
     void setTranspose(int semitones);
     void setTempoPercent(int percent);
+    // The channel (0..15) whose notes are not played, for the current song and those started
+    // after; -1 plays every channel. Its notes sounding when it is muted are released at once.
+    void setMutedChannel(int channel);
     // When the first block of the current song was rendered (for the start-latency benchmark).
     std::optional<std::chrono::steady_clock::time_point> songFirstRender() const;
 

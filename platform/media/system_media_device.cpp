@@ -130,6 +130,7 @@ void SystemMediaDevice::keyOrTempoChanged() {
     if (m_kind == Kind::Midi && m_mode == Mode::Playing) {
         m_synth.setTranspose(transpose());
         m_synth.setTempoPercent(tempoPercent());
+        m_synth.setMutedChannel(mutedChannel());
     } else if (m_kind == Kind::Audio && m_audio) {
         m_audio->setKeyTempo(transpose(), tempoPercent());
     }
@@ -188,6 +189,7 @@ void SystemMediaDevice::play() {
     if (m_kind == Kind::Midi) {
         m_synth.setTranspose(transpose());
         m_synth.setTempoPercent(tempoPercent());
+        m_synth.setMutedChannel(mutedChannel());
         m_synth.startSong(m_midiFile, m_tempo->lastTick(),
                           [self, serial](MidiSynth::SongEndReason reason) {
                               QMetaObject::invokeMethod(

@@ -207,9 +207,11 @@ TEST_F(SystemMediaDeviceTest, PositionsAdvanceAtTempoUntilTheIntervalIsZero) {
 }
 
 // Plays `song` to its end on a synthesizer of its own (so that no reverb of another song is left
-// in it) at the given key and tempo; returns the left channel as rendered.
+// in it) at the given key and tempo, with channel `muted` silenced (-1: none); returns the left
+// channel as rendered.
 std::vector<float> renderSong(const std::filesystem::path& path,
-                              const std::vector<std::uint8_t>& song, int key, int tempo) {
+                              const std::vector<std::uint8_t>& song, int key, int tempo,
+                              int muted = -1) {
     writeFile(path, song);
     std::vector<float> left;
     MidiSynth synth({MidiSynth::Output::Null, 0.0, [&left](const float* sound, int frames) {
@@ -221,6 +223,7 @@ std::vector<float> renderSong(const std::filesystem::path& path,
     device.open();
     device.setTranspose(key);
     device.setTempoPercent(tempo);
+    device.setMutedChannel(muted);
     device.play();
     EXPECT_TRUE(done.wait(10000));
     return left;
@@ -273,6 +276,22 @@ TEST_F(SystemMediaDeviceTest, KeyMovesTheNotesButNotTheDrumsAndTempoTheTime) {
                            .bytes();
     EXPECT_EQ(renderSong(m_folder.path() / "drums.mid", drums, 0, 100),
               renderSong(m_folder.path() / "drums.mid", drums, 7, 100));
+}
+
+// The guide melody muted: its channel is silent and the rest sounds as it would alone.
+TEST_F(SystemMediaDeviceTest, AMutedChannelIsSilentAndTheRestPlaysOn) {
+    const auto song = [](bool melody) {
+        MidiSongBuilder builder(480);
+        builder.tempo(0, 120).program(0, 73, 0).program(0, 0, 1);
+        if (melody) builder.note(0, 900, 69, 0).note(960, 900, 71, 0);
+        return builder.note(0, 1800, 50, 1).endAt(1920).bytes();
+    };
+    const auto path = m_folder.path() / "melody.mid";
+    const auto accompaniment = renderSong(path, song(false), 0, 100);
+    EXPECT_NE(renderSong(path, song(true), 0, 100), accompaniment);
+    EXPECT_EQ(renderSong(path, song(true), 2, 100, 0), renderSong(path, song(false), 2, 100))
+        << "in any key";
+    EXPECT_EQ(renderSong(path, song(true), 0, 100, 0), accompaniment);
 }
 
 TEST_F(SystemMediaDeviceTest, WaveAndMp3PlayToTheirEnd) {

@@ -47,6 +47,9 @@ struct SharedState {
     std::int32_t lyricAreaHeight = 0;
     PictureState pictureState = PictureState::Wanted;
     Rect redrawRect;  // the lyric screen area the display repaints
+    // The song for the singer's remembered key and tempo (settings/song_choices.h): its disc and
+    // number, or its bytes; empty when it cannot be told (nothing is remembered for it).
+    std::string songIdentity;
 
     settings::SettingsRecord settings;  // held in memory for the whole run
     settings::TranslationTable table;

@@ -23,6 +23,7 @@
 #include "player/settings/cp1251.h"
 #include "player/settings/exact_text.h"
 #include "player/settings/record_file.h"
+#include "player/settings/song_choices.h"
 #include "player/sources/song_playback.h"
 #include "player/sources/source_texts.h"
 #include "player/window/list_click.h"
@@ -614,9 +615,13 @@ void DiscPanel::playSelectedSong() {
     const fs::path folder(m_state.userDataFolder);
     m_state.mediaFilePath = WorkFiles::in(folder).midi.string();
     m_state.songName = trimSpaces(panel().Grid->textMatrix(row, kTitleLineColumn)).toStdString();
+    const SongRecord record = songRecordFromRow(gridRow(row));
+    const auto disc = currentDisc();
+    m_state.songIdentity =
+        disc ? settings::discSongIdentity(disc->size, disc->sum, record.number) : std::string();
     try {
         const DiscImage image{fs::path(m_state.discImagePath)};
-        m_song = prepareDiscSong(image, songRecordFromRow(gridRow(row)), folder, m_state.table);
+        m_song = prepareDiscSong(image, record, folder, m_state.table);
     } catch (const FileError& error) {
         qCWarning(logDisc) << "song not played:" << error.what();
         // A damaged record (parts outside the image), an unreadable disc, or work files that

@@ -28,6 +28,7 @@
 #include "player/lyrics/file_bytes.h"
 #include "player/lyrics/lyric_preview.h"
 #include "player/settings/cp1251.h"
+#include "player/settings/song_choices.h"
 #include "player/sources/song_playback.h"
 #include "player/sources/source_texts.h"
 #include "player/window/settings_panel.h"
@@ -377,15 +378,29 @@ void FilesPanel::cmdPlayKarFile_Click() {
     m_state.playState = PlayState::Play;
     m_state.mediaFilePath = copy;
     m_state.songName = p.File1->fileName().toStdString();
+    m_state.songIdentity.clear();
     const bool words = hasLyricTimeline(copy);
-    // The copy and, for a MIDI file, its words; the words come from the copy, as the media device
-    // plays it.
+    struct Prepared {
+        lyrics::KaraokeLyrics lyrics;
+        std::string identity;
+    };
+    // The copy, the song's name by its bytes and, for a MIDI file, its words; the words come from
+    // the copy, as the media device plays it.
     const auto prepare = [source, copy, words, table = m_state.table] {
         copyFileReplacing(fs::path(source), fs::path(copy));
-        return words ? lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)), table)
-                     : lyrics::KaraokeLyrics{};
+        Prepared prepared;
+        try {
+            prepared.identity = settings::fileSongIdentity(fs::path(copy));
+        } catch (const FileError&) {
+            // Only the remembered key is lost; the song plays.
+        }
+        if (words) {
+            prepared.lyrics =
+                lyrics::extractKaraokeLyrics(lyrics::readFileOrEmpty(fs::path(copy)), table);
+        }
+        return prepared;
     };
-    lyrics::KaraokeLyrics song;
+    Prepared song;
     try {
         // A MIDI file too large to be a song is refused before anything loads it.
         if (const auto tooLarge = lyrics::songFileTooLarge(source); tooLarge && words) {
@@ -399,7 +414,8 @@ void FilesPanel::cmdPlayKarFile_Click() {
         tell(copyFailure(QStringLiteral("Не удалось подготовить песню к воспроизведению:"), error));
         return;
     }
-    m_lyrics = std::move(song);
+    m_lyrics = std::move(song.lyrics);
+    m_state.songIdentity = std::move(song.identity);
     if (words && m_playback) {
         m_playback->layOutRows(m_lyrics.longest);
     }

@@ -1,11 +1,14 @@
 #include "player/playback/ui/playback_control.h"
 
+#include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "platform/media/key_tempo.h"
 #include "platform/media/media_device.h"
 #include "platform/video/video_player.h"
+#include "player/lyrics/melody_channel.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
+#include "player/settings/record_file.h"
 #include "player/window/main_window.h"
 #include "player/window/optional_step.h"
 #include "player/window/settings_panel.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr int kStatusIntervalMs = 10;
 // How long the singer sees a change of key or tempo.
 constexpr int kKeyTempoShownMs = 1500;
+const QString kMelodyOff = QStringLiteral("Мелодия выкл.");
 // How long a song that could not be played is announced before auto play goes on.
 constexpr int kUnplayableShownMs = 3000;
 }  // namespace
@@ -64,10 +68,22 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
 }
 
 bool PlaybackControl::singerKey(int qtKey) {
+    if (qtKey == Qt::Key_M) {
+        if (!m_device.keySupported()) return false;
+        switchMelody();
+        return true;
+    }
     const auto step = media::keyTempoStepForKey(qtKey);
     if (!step) return false;
     const QString text = media::applyKeyTempoStep(m_device, *step);
-    if (text.isEmpty()) return false;  // WAV, MP3: nothing changes, the key goes on as before
+    if (text.isEmpty()) return false;  // no song open: nothing changes, the key goes on as before
+    if (*step == media::KeyTempoStep::Reset) m_device.setMutedChannel(-1);
+    showKeyTempo(text);
+    rememberSongChoice();
+    return true;
+}
+
+void PlaybackControl::showKeyTempo(const QString& text) {
     // Shown where the singer sees the words: the main window or the singers' screen.
     QWidget* host = m_screen.widget().parentWidget();
     if (host == nullptr) {
@@ -82,7 +98,90 @@ bool PlaybackControl::singerKey(int qtKey) {
     m_keyTempoLabel->show();
     m_keyTempoLabel->raise();
     m_keyTempoTimer->start();
-    return true;
+}
+
+settings::SongChoices& PlaybackControl::songChoices() {
+    if (!m_songChoices) {
+        const auto path =
+            std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
+        auto loaded = settings::loadSongChoices(path);
+        if (!loaded.problem.empty()) {
+            qCWarning(logPlayback)
+                << "the singer's keys per song:" << QString::fromStdString(path.string())
+                << QString::fromStdString(loaded.problem);
+        }
+        m_songChoices = std::move(loaded.choices);
+    }
+    return *m_songChoices;
+}
+
+void PlaybackControl::restoreSongChoice() {
+    if (m_songIdentity.empty()) return;
+    const auto choice = songChoices().find(m_songIdentity);
+    if (!choice) return;
+    if (m_device.keySupported()) m_device.setTranspose(choice->key);
+    if (m_device.tempoSupported()) m_device.setTempoPercent(choice->tempoPercent);
+    QString text;
+    if (m_device.transpose() != 0 || m_device.tempoPercent() != 100) {
+        text = media::keyTempoText(m_device.transpose(), m_device.tempoPercent());
+    }
+    if (choice->melodyOff && m_device.keySupported()) {
+        if (const auto channel = melodyChannel()) {
+            m_device.setMutedChannel(*channel);
+            text = text.isEmpty() ? kMelodyOff : text + QStringLiteral(", ") + kMelodyOff.toLower();
+        }
+    }
+    if (!text.isEmpty()) showKeyTempo(text);
+}
+
+std::optional<int> PlaybackControl::melodyChannel() {
+    if (!m_melodyChannel) {
+        m_melodyChannel.emplace();
+        if (m_events == nullptr) return std::nullopt;
+        std::vector<double> syllables;
+        for (const lyrics::LyricEvent& event : m_events->events()) {
+            if (event.kind >= lyrics::kSyllableEvent) syllables.push_back(event.time);
+        }
+        const std::filesystem::path file(m_state.mediaFilePath);
+        try {
+            // Only a MIDI file has channels; an audio file is not read beyond its first bytes.
+            const auto start = settings::readFileStart(file, 4);
+            if (syllables.empty() || std::string(start.begin(), start.end()) != "MThd") {
+                return std::nullopt;
+            }
+            *m_melodyChannel = lyrics::findMelodyChannel(settings::readWholeFile(file), syllables);
+        } catch (const FileError& error) {
+            qCWarning(logPlayback) << "melody not looked for:" << error.what();
+        }
+    }
+    return *m_melodyChannel;
+}
+
+void PlaybackControl::switchMelody() {
+    const auto channel = melodyChannel();
+    if (!channel) {
+        showKeyTempo(QStringLiteral("Мелодия не найдена"));
+        return;
+    }
+    const bool off = m_device.mutedChannel() < 0;
+    m_device.setMutedChannel(off ? *channel : -1);
+    showKeyTempo(off ? kMelodyOff : QStringLiteral("Мелодия вкл."));
+    rememberSongChoice();
+}
+
+void PlaybackControl::rememberSongChoice() {
+    if (m_songIdentity.empty()) return;
+    const settings::SongChoice choice{.key = m_device.transpose(),
+                                      .tempoPercent = m_device.tempoPercent(),
+                                      .melodyOff = m_device.mutedChannel() >= 0};
+    if (!songChoices().set(m_songIdentity, choice)) return;
+    const auto path =
+        std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
+    try {
+        settings::saveSongChoices(path, songChoices());
+    } catch (const FileError& error) {
+        qCWarning(logPlayback) << "the singer's keys per song not kept:" << error.what();
+    }
 }
 
 bool PlaybackControl::clipMode() const { return m_window.panel().cmdClipImg.value(); }
@@ -94,7 +193,11 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     if (!m_window.singersScreenShown()) {
         m_window.panel().hide();
     }
-    m_keyTempoLabel->hide();  // a new song starts at its own key and tempo
+    m_keyTempoLabel
+        ->hide();  // a new song starts at its own key and tempo, or the one it was left at
+    m_songIdentity = m_state.songIdentity;
+    m_events = events;
+    m_melodyChannel.reset();
     m_unplayableTimer->stop();
     m_state.unplayableShown = false;
     m_state.busy = false;
@@ -102,6 +205,7 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     m_screen.start(events, rows);
     m_device.setFileName(QString::fromStdString(m_state.mediaFilePath));
     m_device.command(QStringLiteral("Open"));
+    restoreSongChoice();  // Open set the song's own key and tempo
     m_device.command(QStringLiteral("Play"));
     // A song without a timeline plays without position reports: the interval keeps its 0.
     if (events != nullptr && events->count() > 0) {

@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "player/playback/display_tick.h"
+#include "player/settings/song_choices.h"
 #include "player/sources/song_playback.h"
 
 namespace melodrix::media {
@@ -71,13 +74,24 @@ public:
     // Fills discSequencing or karaokeSequencing.
     void setSequencing(sources::Source source, std::function<void()> next) override;
 
-    // The singer's keys while a MIDI song plays: key and tempo steps, shown for a moment over
-    // the lyric screen. False for any other key.
+    // The singer's keys while a song plays: key and tempo steps and, for a MIDI song, M for the
+    // guide melody off and on, shown for a moment over the lyric screen and remembered for the
+    // song (Backspace returns all to normal and forgets it). False for any other key.
     bool singerKey(int qtKey);
     // The label that shows the last change (hidden when none is shown).
     const QLabel& keyTempoLabel() const { return *m_keyTempoLabel; }
 
 private:
+    void showKeyTempo(const QString& text);
+    // The singer's choices per song (settings/song_choices.h): read from the user data folder
+    // when first needed, written whole at every change. A file that cannot be read or written
+    // is logged and costs only the remembering.
+    settings::SongChoices& songChoices();
+    void restoreSongChoice();
+    // The playing song's melody channel (lyrics/melody_channel.h), found when first asked.
+    std::optional<int> melodyChannel();
+    void switchMelody();
+    void rememberSongChoice();
     bool clipMode() const;
     bool clipSelected() const;
     void stopDeviceAndBackground();
@@ -94,6 +108,10 @@ private:
     media::MediaDevice& m_device;
     KaraokeScreen& m_screen;
     video::VideoPlayer* m_video;
+    std::optional<settings::SongChoices> m_songChoices;
+    std::string m_songIdentity;                 // the playing song's, taken at its start
+    const LyricEventTable* m_events = nullptr;  // the playing song's, for its melody channel
+    std::optional<std::optional<int>> m_melodyChannel;
     QLabel* m_keyTempoLabel;
     QTimer* m_keyTempoTimer;
     QTimer* m_unplayableTimer;

@@ -223,3 +223,151 @@ TEST(PlaybackControl, ANewSongStartsOnAnEmptyTextLayer) {
 
 }  // namespace
 }  // namespace melodrix::playback
+
+namespace melodrix::playback {
+namespace {
+
+// The key and tempo a singer set for a song come back at its next start, also in the next run
+// of the program, with the label shown; Backspace forgets them. Other songs keep their own.
+TEST(PlaybackControl, TheSingersKeyForASongComesBackAtItsNextStart) {
+    Player t;
+    const std::string song = "disc-104857600-00a1b2c3d4e5f607-42";
+    const auto start = [&](const std::string& identity) {
+        t.state.songIdentity = identity;
+        t.control->startPlayback(&t.events, &t.rows);
+    };
+    const auto stop = [&] {
+        t.window->Form_Click();
+        QCoreApplication::processEvents();  // Done(4)
+    };
+
+    start(song);
+    EXPECT_TRUE(t.control->keyTempoLabel().isHidden()) << "nothing set yet";
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    stop();
+
+    start("file-5242880-cbf29ce484222325");
+    EXPECT_EQ(t.device.transpose(), 0) << "another song at its own key";
+    EXPECT_TRUE(t.control->keyTempoLabel().isHidden());
+    QTest::keyClick(t.window.get(), Qt::Key_Left);
+    stop();
+
+    start(song);
+    EXPECT_EQ(t.device.transpose(), 2);
+    EXPECT_EQ(t.device.tempoPercent(), 100);
+    EXPECT_FALSE(t.control->keyTempoLabel().isHidden()) << "the singer sees it at the start";
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Тональность +2"));
+    QTest::keyClick(t.window.get(), Qt::Key_Right);
+    stop();
+
+    // The next run reads them from the user data folder.
+    t.control.reset();
+    t.control = std::make_unique<PlaybackControl>(*t.window, t.state, t.device, *t.screen);
+    start(song);
+    EXPECT_EQ(t.device.transpose(), 2);
+    EXPECT_EQ(t.device.tempoPercent(), 105);
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Тональность +2, темп 105 %"));
+    QTest::keyClick(t.window.get(), Qt::Key_Backspace);
+    stop();
+
+    start(song);
+    EXPECT_EQ(t.device.transpose(), 0) << "Backspace forgot it";
+    EXPECT_EQ(t.device.tempoPercent(), 100);
+    EXPECT_TRUE(t.control->keyTempoLabel().isHidden());
+    stop();
+    start("file-5242880-cbf29ce484222325");
+    EXPECT_EQ(t.device.tempoPercent(), 95) << "and only it";
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Темп 95 %"));
+    stop();
+
+    // A song that cannot be told apart remembers nothing and takes nothing over.
+    start("");
+    EXPECT_EQ(t.device.tempoPercent(), 100);
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    stop();
+    start("");
+    EXPECT_EQ(t.device.transpose(), 0);
+}
+
+// A damaged or unwritable file costs the remembering only: songs play, keys work.
+TEST(PlaybackControl, ADamagedKeysFileStopsNothing) {
+    Player t;
+    const auto file = std::filesystem::path(t.state.userDataFolder) / "SongKeys.txt";
+    std::ofstream(file, std::ios::binary)
+        << std::string("\x00\x01\xfe garbage\n", 12) << "disc-1-0000000000000001-7 key=-3\n";
+    t.state.songIdentity = "disc-1-0000000000000001-7";
+    t.control->startPlayback(&t.events, &t.rows);
+    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+    EXPECT_EQ(t.device.transpose(), -3) << "the good line is kept";
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // the file cannot be replaced
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    EXPECT_EQ(t.device.transpose(), -2);
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Тональность -2"));
+    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+}
+
+}  // namespace
+}  // namespace melodrix::playback
+
+namespace melodrix::playback {
+namespace {
+
+// M mutes the channel whose notes start on the syllables and says so; the choice comes back with
+// the song; Backspace brings the melody back with the key and tempo; a song whose notes miss its
+// words keeps every channel.
+TEST(PlaybackControl, TheMelodyKeyMutesTheSungChannelAndIsRemembered) {
+    Player t;
+    lyrics::LyricEventTable sung = t.events;
+    for (const double at : {4.0, 8.0, 12.0}) sung.append(lyrics::kSyllableEvent, at);
+    const auto start = [&](const lyrics::LyricEventTable& events) {
+        t.state.songIdentity = "file-924-6747f778597329ad";
+        t.control->startPlayback(&events, &t.rows);
+    };
+    const auto stop = [&] {
+        t.window->Form_Click();
+        QCoreApplication::processEvents();
+    };
+    const auto label = [&] { return t.control->keyTempoLabel().text(); };
+
+    start(sung);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    EXPECT_EQ(t.device.mutedChannel(), 0) << "the notes on the syllables are channel 1's";
+    EXPECT_EQ(label(), QStringLiteral("Мелодия выкл."));
+    QTest::keyClick(t.window.get(), Qt::Key_Up);
+    stop();
+
+    start(sung);
+    EXPECT_EQ(t.device.mutedChannel(), 0);
+    EXPECT_EQ(t.device.transpose(), 1);
+    EXPECT_FALSE(t.control->keyTempoLabel().isHidden());
+    EXPECT_EQ(label(), QStringLiteral("Тональность +1, мелодия выкл."));
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    EXPECT_EQ(label(), QStringLiteral("Мелодия вкл."));
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    QTest::keyClick(t.window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(t.device.mutedChannel(), -1) << "normal is with the melody";
+    stop();
+
+    start(sung);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    EXPECT_EQ(t.device.transpose(), 0);
+    EXPECT_TRUE(t.control->keyTempoLabel().isHidden()) << "nothing remembered any more";
+    stop();
+
+    // The same notes under words sung between them: no channel is the melody.
+    lyrics::LyricEventTable offBeat = t.events;
+    for (const double at : {6.0, 10.0, 14.0}) offBeat.append(lyrics::kSyllableEvent, at);
+    start(offBeat);
+    QTest::keyClick(t.window.get(), Qt::Key_M);
+    EXPECT_EQ(t.device.mutedChannel(), -1);
+    EXPECT_EQ(label(), QStringLiteral("Мелодия не найдена"));
+    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+}
+
+}  // namespace
+}  // namespace melodrix::playback

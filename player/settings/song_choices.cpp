@@ -1,0 +1,241 @@
+#include "player/settings/song_choices.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/base/file_error.h"
+#include "player/settings/record_file.h"
+
+namespace melodrix::settings {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxIdentityLength = 100;
+
+// A whole signed number ("+2", "-12", "110"); nothing for anything else.
+std::optional<int> readNumber(std::string_view text) {
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    }
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// One line's song, or nothing when the line is damaged.
+std::optional<std::pair<std::string, SongChoice>> readLine(std::string_view line) {
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const auto space = line.find(' ');
+        if (space != 0) words.push_back(line.substr(0, space));
+        line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    }
+    // A song's line carries at least one field: a lone word is no line of ours.
+    if (words.size() < 2 || !validSongIdentity(words[0])) return std::nullopt;
+    SongChoice choice;
+    bool key = false, tempo = false, melody = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const auto equals = words[i].find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view name = words[i].substr(0, equals);
+        const std::string_view value = words[i].substr(equals + 1);
+        if (name == "key") {
+            const auto n = readNumber(value);
+            if (key || !n || *n < -12 || *n > 12) return std::nullopt;
+            choice.key = *n;
+            key = true;
+        } else if (name == "tempo") {
+            const auto n = readNumber(value);
+            if (tempo || !n || *n < 50 || *n > 200) return std::nullopt;
+            choice.tempoPercent = *n;
+            tempo = true;
+        } else if (name == "melody") {
+            if (melody || (value != "on" && value != "off")) return std::nullopt;
+            choice.melodyOff = value == "off";
+            melody = true;
+        }
+        // Another name: a later version's field, passed over.
+    }
+    return std::pair{std::string(words[0]), choice};
+}
+
+}  // namespace
+
+SongChoices SongChoices::parse(std::string_view text, std::size_t* damagedLines) {
+    std::vector<std::pair<std::string, SongChoice>> lines;
+    std::size_t damaged = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+        const auto song = readLine(line);
+        if (!song) {
+            ++damaged;
+            continue;
+        }
+        lines.push_back(std::move(*song));
+    }
+    if (damagedLines != nullptr) *damagedLines = damaged;
+    // A song named twice keeps its later line, in the later line's place.
+    SongChoices choices;
+    std::unordered_set<std::string_view> seen;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (choices.m_entries.size() == kMaxSongChoices) break;
+        if (!seen.insert(line->first).second || line->second.normal()) continue;
+        choices.m_entries.push_back(*line);
+    }
+    std::reverse(choices.m_entries.begin(), choices.m_entries.end());
+    return choices;
+}
+
+std::string SongChoices::format() const {
+    std::string text;
+    for (const auto& [identity, choice] : m_entries) {
+        text += identity;
+        text += " key=";
+        if (choice.key > 0) text += '+';
+        text += std::to_string(choice.key);
+        text += " tempo=" + std::to_string(choice.tempoPercent);
+        if (choice.melodyOff) text += " melody=off";
+        text += '\n';
+    }
+    return text;
+}
+
+std::optional<SongChoice> SongChoices::find(std::string_view identity) const {
+    const auto kept = std::find_if(m_entries.begin(), m_entries.end(),
+                                   [&](const auto& entry) { return entry.first == identity; });
+    if (kept == m_entries.end()) return std::nullopt;
+    return kept->second;
+}
+
+bool SongChoices::set(std::string_view identity, const SongChoice& choice) {
+    if (!validSongIdentity(identity)) return false;
+    const auto kept = std::find_if(m_entries.begin(), m_entries.end(),
+                                   [&](const auto& entry) { return entry.first == identity; });
+    const bool wasKept = kept != m_entries.end();
+    if (choice.normal()) {
+        if (!wasKept) return false;
+        m_entries.erase(kept);
+        return true;
+    }
+    if (wasKept && kept->second == choice && kept + 1 == m_entries.end()) return false;
+    if (wasKept) m_entries.erase(kept);
+    m_entries.emplace_back(std::string(identity), choice);
+    if (m_entries.size() > kMaxSongChoices) {
+        m_entries.erase(
+            m_entries.begin(),
+            m_entries.begin() + static_cast<std::ptrdiff_t>(m_entries.size() - kMaxSongChoices));
+    }
+    return true;
+}
+
+LoadedSongChoices loadSongChoices(const fs::path& file) {
+    LoadedSongChoices loaded;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) {
+        if (ec != std::errc::no_such_file_or_directory)
+            loaded.problem = "cannot read: " + ec.message();
+        return loaded;
+    }
+    if (size > kMaxSongChoicesFileSize) {
+        loaded.problem =
+            "larger than " + std::to_string(kMaxSongChoicesFileSize) + " bytes: not read";
+        return loaded;
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readFileStart(file, kMaxSongChoicesFileSize);
+    } catch (const FileError& error) {
+        loaded.problem = error.reason();
+        return loaded;
+    }
+    std::size_t damaged = 0;
+    loaded.choices = SongChoices::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &damaged);
+    if (damaged > 0) {
+        loaded.problem = std::to_string(damaged) +
+                         (damaged == 1 ? " damaged line" : " damaged lines") + " left out";
+    }
+    return loaded;
+}
+
+void saveSongChoices(const fs::path& file, const SongChoices& choices) {
+    const std::string text = choices.format();
+    writeFileAtomically(file,
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool validSongIdentity(std::string_view identity) {
+    return !identity.empty() && identity.size() <= kMaxIdentityLength &&
+           std::all_of(identity.begin(), identity.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-';
+           });
+}
+
+namespace {
+
+std::string hex16(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string discSongIdentity(std::uint64_t discSize, std::uint64_t discSum, std::int32_t number) {
+    return "disc-" + std::to_string(discSize) + "-" + hex16(discSum) + "-" +
+           (number < 0 ? "n" + std::to_string(-static_cast<std::int64_t>(number))
+                       : std::to_string(number));
+}
+
+void ContentHash::add(std::span<const std::uint8_t> bytes) {
+    std::uint64_t value = m_value;
+    for (const std::uint8_t byte : bytes) {
+        value ^= byte;
+        value *= 0x100000001b3ULL;
+    }
+    m_value = value;
+    m_size += bytes.size();
+}
+
+std::string fileSongIdentity(const ContentHash& content) {
+    return "file-" + std::to_string(content.size()) + "-" + hex16(content.value());
+}
+
+std::string fileSongIdentity(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(file, std::strerror(errno));
+    ContentHash content;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (;;) {
+        const auto n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError(file, std::strerror(error));
+        }
+        if (n == 0) break;
+        content.add(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return fileSongIdentity(content);
+}
+
+}  // namespace melodrix::settings
