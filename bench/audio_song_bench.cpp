@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench/bench_event_loop.h"
 #include "bench/bench_measure.h"
 #include "platform/media/decoded_audio.h"
 #include "platform/media/media_device.h"
@@ -29,6 +30,7 @@ using namespace melodrix::media;
 using Clock = std::chrono::steady_clock;
 using melodrix::bench::cpuSeconds;
 using melodrix::bench::median;
+using melodrix::bench::runUntil;
 
 namespace {
 
@@ -44,18 +46,6 @@ long residentKb() {
         status.ignore(1024, '\n');
     }
     return 0;
-}
-
-template <typename Pred>
-void runUntil(Pred done, int limitMs, int pollMs = 0) {
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    if (pollMs > 0) tick.start(pollMs);
-    QTimer limit;
-    limit.start(limitMs);
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // A song-like MP3: a chord with a beat (44.1 kHz stereo, 192 kb/s).

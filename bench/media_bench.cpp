@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench/bench_event_loop.h"
 #include "bench/bench_measure.h"
 #include "platform/media/media_device.h"
 #include "platform/media/midi_synth.h"
@@ -30,6 +31,7 @@ using namespace melodrix::media;
 using Clock = std::chrono::steady_clock;
 using melodrix::bench::cpuSeconds;
 using melodrix::bench::median;
+using melodrix::bench::runUntil;
 
 namespace {
 
@@ -53,20 +55,6 @@ std::vector<std::uint8_t> benchSong(int bars) {
         }
     }
     return song.endAt(static_cast<std::uint32_t>(bars * 4 * division)).bytes();
-}
-
-// Runs the event loop until `done` says so or `limitMs` passes. The loop sleeps until an event
-// comes; `pollMs` > 0 wakes it that often, for conditions that raise no event.
-template <typename Pred>
-void runUntil(Pred done, int limitMs, int pollMs = 0) {
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    if (pollMs > 0) tick.start(pollMs);
-    QTimer limit;
-    limit.start(limitMs);
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void soundFontLoadTimes(int repeats) {
