@@ -29,6 +29,20 @@ std::optional<KeyTempoStep> keyTempoStepForKey(int qtKey) {
     }
 }
 
+std::optional<int> volumeStepForKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            return kVolumeStepPercent;
+        case Qt::Key_Minus:
+            return -kVolumeStepPercent;
+        default:
+            return std::nullopt;
+    }
+}
+
+QString volumeText(int percent) { return QStringLiteral("Громкость %1 %").arg(percent); }
+
 QString keyText(int semitones) {
     const QString sign = semitones > 0 ? QStringLiteral("+") : QString();
     return QStringLiteral("Тональность %1%2").arg(sign).arg(semitones);

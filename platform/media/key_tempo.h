@@ -34,4 +34,10 @@ QString tempoText(int percent);  // "Темп 110 %"
 // ("Тональность +2", "Темп 90 %", "Тональность -1, темп 110 %"), both when neither does.
 QString keyTempoText(int semitones, int percent);
 
+// The volume keys: '+' (or '=', the same key without Shift) louder, '-' softer, by this step in
+// percent; nothing for any other key.
+inline constexpr int kVolumeStepPercent = 10;
+std::optional<int> volumeStepForKey(int qtKey);
+QString volumeText(int percent);  // "Громкость 80 %"
+
 }  // namespace melodrix::media

@@ -53,6 +53,11 @@ void MediaDevice::setMutedChannel(int channel) {
     keyOrTempoChanged();
 }
 
+void MediaDevice::setVolumePercent(int percent) {
+    m_volumePercent = std::clamp(percent, 0, 100);
+    volumeChanged();
+}
+
 void MediaDevice::resetKeyAndTempo() {
     m_transpose = 0;
     m_tempoPercent = 100;

@@ -79,6 +79,10 @@ public:
     // Open resets it to -1. Ignored, like the key, for a file that takes no key.
     void setMutedChannel(int channel);
     int mutedChannel() const { return m_mutedChannel; }
+    // The listener's volume, 0..100 % of the sound in steps the caller chooses (clamped), for
+    // every song: Open keeps it. Heard at once.
+    void setVolumePercent(int percent);
+    int volumePercent() const { return m_volumePercent; }
     // MIDI and audio files support both (a real device; the simulated one only MIDI).
     virtual bool keySupported() const { return false; }
     virtual bool tempoSupported() const { return false; }
@@ -109,6 +113,8 @@ protected:
     void resetKeyAndTempo();
     // Called after the key or the tempo changed, to pass it to the sound.
     virtual void keyOrTempoChanged() {}
+    // Called after the volume changed, to pass it to the sound.
+    virtual void volumeChanged() {}
 
 private:
     bool m_playOpen = false;
@@ -116,6 +122,7 @@ private:
     int m_transpose = 0;
     int m_tempoPercent = 100;
     int m_mutedChannel = -1;
+    int m_volumePercent = 100;
 };
 
 }  // namespace melodrix::media

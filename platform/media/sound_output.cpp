@@ -1,5 +1,7 @@
 #include "platform/media/sound_output.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -28,11 +30,17 @@ struct SoundOutput::Impl {
     std::mutex sourceMutex;
     SoundSource* source = nullptr;
     std::int64_t rendered = 0;
+    // Read by the render thread without a lock: a change is heard from the next block.
+    std::atomic<float> volume{1.0f};
 
     bool render(float* interleaved, int frames) {
         std::lock_guard lock(sourceMutex);
         if (!source || !source->render(interleaved, frames, rendered)) return false;
         rendered += frames;
+        if (const float gain = volume.load(std::memory_order_relaxed); gain != 1.0f) {
+            std::for_each(interleaved, interleaved + 2 * static_cast<std::ptrdiff_t>(frames),
+                          [gain](float& sample) { sample *= gain; });
+        }
         if (options.rendered) options.rendered(interleaved, frames);
         return true;
     }
@@ -123,5 +131,11 @@ void SoundOutput::reopenIfLost() {
     d->name = d->backend->name();
     d->backend->wake();
 }
+
+void SoundOutput::setVolume(float gain) {
+    d->volume.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+float SoundOutput::volume() const { return d->volume.load(std::memory_order_relaxed); }
 
 }  // namespace melodrix::media

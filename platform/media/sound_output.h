@@ -66,6 +66,11 @@ public:
     // this tries the usual chain again. Blocks for the connection (a few milliseconds).
     void reopenIfLost();
 
+    // The listener's volume: every source's sound is multiplied by `gain` (clamped to 0..1) from
+    // the next rendered block on. 1 at first.
+    void setVolume(float gain);
+    float volume() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

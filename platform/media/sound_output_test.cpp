@@ -77,5 +77,40 @@ TEST(SoundOutputTest, ALostServerIsTriedAgainAndTheFrameCountGoesOn) {
     EXPECT_FALSE(opened.back()->pull(100)) << "a detached source is not rendered";
 }
 
+TEST(SoundOutputTest, TheVolumeScalesEverySourceAndWhatToolsKeep) {
+    PulledOutput* pulled = nullptr;
+    std::vector<float> kept;
+    SoundOutput::Options options;
+    options.opener = [&pulled](AudioOutput::Render render) {
+        auto output = std::make_unique<PulledOutput>(std::move(render));
+        pulled = output.get();
+        return std::unique_ptr<AudioOutput>(std::move(output));
+    };
+    options.rendered = [&kept](const float* interleaved, int frames) {
+        kept.assign(interleaved, interleaved + 2 * frames);
+    };
+    SoundOutput output(std::move(options));
+    ASSERT_TRUE(output.waitUntilReady(5s));
+    EXPECT_EQ(output.volume(), 1.0f);
+    CountingSource first;  // renders 0.25 everywhere
+    CountingSource second;
+    struct Case {
+        CountingSource* source;
+        float volume;
+        float sample;
+    };
+    for (const Case c :
+         {Case{&first, 1.0f, 0.25f}, Case{&first, 0.8f, 0.2f}, Case{&second, 0.8f, 0.2f},
+          Case{&second, 0.0f, 0.0f}, Case{&second, 2.0f, 0.25f}, Case{&first, -1.0f, 0.0f}}) {
+        output.attach(c.source);
+        output.setVolume(c.volume);
+        ASSERT_TRUE(pulled->pull(64));
+        ASSERT_EQ(kept.size(), 128u);
+        EXPECT_TRUE(std::all_of(kept.begin(), kept.end(),
+                                [&c](float sample) { return sample == c.sample; }))
+            << "volume " << c.volume << ": " << kept.front();
+    }
+}
+
 }  // namespace
 }  // namespace melodrix::media

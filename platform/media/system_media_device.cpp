@@ -125,6 +125,10 @@ void SystemMediaDevice::open() {
     resetKeyAndTempo();
 }
 
+void SystemMediaDevice::volumeChanged() {
+    m_synth.output().setVolume(static_cast<float>(volumePercent()) / 100.0f);
+}
+
 void SystemMediaDevice::keyOrTempoChanged() {
     // Only the playing song is the synthesizer's; the values of an open song wait for Play.
     if (m_kind == Kind::Midi && m_mode == Mode::Playing) {

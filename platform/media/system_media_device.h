@@ -54,6 +54,7 @@ public:
 
 protected:
     void keyOrTempoChanged() override;
+    void volumeChanged() override;
 
 private:
     void openMidi();

@@ -1,5 +1,7 @@
 #include "player/playback/ui/playback_control.h"
 
+#include <algorithm>
+
 #include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "platform/media/key_tempo.h"
@@ -9,6 +11,7 @@
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/settings/record_file.h"
+#include "player/settings/volume_setting.h"
 #include "player/window/main_window.h"
 #include "player/window/optional_step.h"
 #include "player/window/settings_panel.h"
@@ -73,6 +76,10 @@ bool PlaybackControl::singerKey(int qtKey) {
         switchMelody();
         return true;
     }
+    if (const auto volumeStep = media::volumeStepForKey(qtKey)) {
+        changeVolume(*volumeStep);
+        return true;
+    }
     const auto step = media::keyTempoStepForKey(qtKey);
     if (!step) return false;
     const QString text = media::applyKeyTempoStep(m_device, *step);
@@ -81,6 +88,21 @@ bool PlaybackControl::singerKey(int qtKey) {
     showKeyTempo(text);
     rememberSongChoice();
     return true;
+}
+
+std::filesystem::path PlaybackControl::volumeFile() const {
+    return std::filesystem::path(m_state.userDataFolder) / settings::kVolumeFileName;
+}
+
+void PlaybackControl::changeVolume(int step) {
+    const int percent = std::clamp(m_device.volumePercent() + step, 0, 100);
+    m_device.setVolumePercent(percent);
+    showKeyTempo(media::volumeText(percent));
+    try {
+        settings::saveVolumePercent(volumeFile(), percent);
+    } catch (const FileError& error) {
+        qCWarning(logPlayback) << "the volume not kept:" << error.what();
+    }
 }
 
 void PlaybackControl::showKeyTempo(const QString& text) {
@@ -203,6 +225,11 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     m_state.busy = false;
     m_state.clipFlag = 1;
     m_screen.start(events, rows);
+    if (!m_volumeRestored) {
+        // The user data folder is known by the first song; the volume stays on the device after.
+        m_volumeRestored = true;
+        m_device.setVolumePercent(settings::loadVolumePercent(volumeFile()));
+    }
     m_device.setFileName(QString::fromStdString(m_state.mediaFilePath));
     m_device.command(QStringLiteral("Open"));
     restoreSongChoice();  // Open set the song's own key and tempo

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,7 +77,8 @@ public:
 
     // The singer's keys while a song plays: key and tempo steps and, for a MIDI song, M for the
     // guide melody off and on, shown for a moment over the lyric screen and remembered for the
-    // song (Backspace returns all to normal and forgets it). False for any other key.
+    // song (Backspace returns all to normal and forgets it); '+' and '-' the volume of every
+    // song, remembered across runs. False for any other key.
     bool singerKey(int qtKey);
     // The label that shows the last change (hidden when none is shown).
     const QLabel& keyTempoLabel() const { return *m_keyTempoLabel; }
@@ -92,6 +94,8 @@ private:
     std::optional<int> melodyChannel();
     void switchMelody();
     void rememberSongChoice();
+    std::filesystem::path volumeFile() const;
+    void changeVolume(int step);
     bool clipMode() const;
     bool clipSelected() const;
     void stopDeviceAndBackground();
@@ -112,6 +116,7 @@ private:
     std::string m_songIdentity;                 // the playing song's, taken at its start
     const LyricEventTable* m_events = nullptr;  // the playing song's, for its melody channel
     std::optional<std::optional<int>> m_melodyChannel;
+    bool m_volumeRestored = false;  // the remembered volume set on the device (first song)
     QLabel* m_keyTempoLabel;
     QTimer* m_keyTempoTimer;
     QTimer* m_unplayableTimer;

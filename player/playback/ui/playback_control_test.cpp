@@ -290,6 +290,65 @@ TEST(PlaybackControl, TheSingersKeyForASongComesBackAtItsNextStart) {
     EXPECT_EQ(t.device.transpose(), 0);
 }
 
+// The volume keys scale every song, stop at 0 and 100 % and the volume comes back at the next run.
+TEST(PlaybackControl, TheVolumeKeysSayTheVolumeAndItIsRememberedAcrossRuns) {
+    Player t;
+    const auto file = std::filesystem::path(t.state.userDataFolder) / "Volume.txt";
+    t.control->startPlayback(&t.events, &t.rows);
+    EXPECT_EQ(t.device.volumePercent(), 100) << "without a file the volume is full";
+    struct Press {
+        Qt::Key key;
+        int percent;
+    };
+    for (const Press press :
+         {Press{Qt::Key_Minus, 90}, Press{Qt::Key_Minus, 80}, Press{Qt::Key_Plus, 90},
+          Press{Qt::Key_Equal, 100}, Press{Qt::Key_Plus, 100}}) {
+        QTest::keyClick(t.window.get(), press.key);
+        EXPECT_EQ(t.device.volumePercent(), press.percent);
+        EXPECT_EQ(t.control->keyTempoLabel().text(),
+                  QStringLiteral("Громкость %1 %").arg(press.percent));
+        EXPECT_FALSE(t.control->keyTempoLabel().isHidden());
+    }
+    for (int i = 0; i < 12; ++i) QTest::keyClick(t.window.get(), Qt::Key_Minus);
+    EXPECT_EQ(t.device.volumePercent(), 0);
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Громкость 0 %"));
+    QTest::keyClick(t.window.get(), Qt::Key_Plus);
+    QTest::keyClick(t.window.get(), Qt::Key_Plus);
+    QTest::keyClick(t.window.get(), Qt::Key_Plus);
+    EXPECT_EQ(t.state.playState, window::PlayState::Play) << "the volume keys stop nothing";
+    EXPECT_EQ(t.device.transpose(), 0);
+    EXPECT_EQ(t.device.tempoPercent(), 100);
+    t.window->Form_Click();
+    QCoreApplication::processEvents();  // Done(4)
+
+    // The next song keeps it; so does the next run, which reads it from the user data folder.
+    t.control->startPlayback(&t.events, &t.rows);
+    EXPECT_EQ(t.device.volumePercent(), 30);
+    t.window->Form_Click();
+    QCoreApplication::processEvents();
+    media::SimulatedMediaDevice fresh;
+    t.control.reset();
+    t.control = std::make_unique<PlaybackControl>(*t.window, t.state, fresh, *t.screen);
+    t.control->startPlayback(&t.events, &t.rows);
+    EXPECT_EQ(fresh.volumePercent(), 30);
+    QTest::keyClick(t.window.get(), Qt::Key_Minus);
+    EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Громкость 20 %"));
+    t.window->Form_Click();
+    QCoreApplication::processEvents();
+
+    // A file that does not read as a volume gives the full one and plays on.
+    for (const char* text : {"", "abc\n", "150\n", "-5\n", "40 %\n"}) {
+        std::ofstream(file, std::ios::binary) << text;
+        media::SimulatedMediaDevice other;
+        t.control.reset();
+        t.control = std::make_unique<PlaybackControl>(*t.window, t.state, other, *t.screen);
+        t.control->startPlayback(&t.events, &t.rows);
+        EXPECT_EQ(other.volumePercent(), 100) << text;
+        t.window->Form_Click();
+        QCoreApplication::processEvents();
+    }
+}
+
 // A damaged or unwritable file costs the remembering only: songs play, keys work.
 TEST(PlaybackControl, ADamagedKeysFileStopsNothing) {
     Player t;
