@@ -88,18 +88,12 @@ struct MidiSynth::Impl : SoundSource {
     }
 };
 
-// The synthesizer's gain: FluidSynth's own 0.2 leaves MIDI songs about 16 dB below ordinary
-// recordings. This one brings the demo songs to about -18 LUFS (EBU R128, measured on their
-// rendered sound), their peaks still some 5 dB below full scale.
-constexpr double kSynthGain = 1.3;
-
 void MidiSynth::Impl::load() {
     const auto started = std::chrono::steady_clock::now();
     const auto fonts = findSoundFonts();
     settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", double{kSampleRate});
     fluid_settings_setstr(settings, "player.timing-source", "sample");
-    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
     if (!fonts.empty() && fonts.front().dynamicSampleLoading)
         fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     synth = new_fluid_synth(settings);
