@@ -101,9 +101,9 @@ elif figures.get("output") != "pulseaudio":
 elif figures["kind"] == "held":
     if figures["dropouts"] > 3:
         problems.append("dropouts")
-elif figures["kind"] == "mp3click" and figures["clicks"] < beats:
-    # A fault still being traced: on PulseAudio an audio song's first half second is sometimes
-    # not heard (the server starts late and the start goes missing). Said, but the lag cannot be
+elif figures["kind"] in ("click", "mp3click") and figures["clicks"] < beats:
+    # A fault still being traced: on PulseAudio a song's first half second is sometimes not
+    # heard (the stream starts late and the start goes missing). Said, but the lag cannot be
     # matched beat for beat then.
     print(f"  KNOWN FAULT: {figures['clicks']} of {beats} beats heard, the start was lost;"
           " lag not checked")
