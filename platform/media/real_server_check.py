@@ -100,7 +100,13 @@ def measure(kind, song, rate, inspect, recorder):
 
     reader = threading.Thread(target=read_recorder)
     reader.start()
-    time.sleep(1.0)  # the recording stream settles before the song starts
+    # An idle null sink runs at its longest latency: its monitor delivers the first samples only
+    # a second or two after the recorder starts, and what plays before that is never recorded.
+    # The song starts once the recording runs.
+    waited = time.monotonic()
+    while not chunks and time.monotonic() - waited < 10:
+        time.sleep(0.01)
+    time.sleep(0.5)
     play = subprocess.Popen([inspect, "play", song, "--every", "10"], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
     output = None

@@ -101,16 +101,13 @@ elif figures.get("output") != "pulseaudio":
 elif figures["kind"] == "held":
     if figures["dropouts"] > 3:
         problems.append("dropouts")
-elif figures["kind"] in ("click", "mp3click") and figures["clicks"] < beats:
-    # A fault still being traced: on PulseAudio a song's first half second is sometimes not
-    # heard (the stream starts late and the start goes missing). Said, but the lag cannot be
-    # matched beat for beat then.
-    print(f"  KNOWN FAULT: {figures['clicks']} of {beats} beats heard, the start was lost;"
-          " lag not checked")
 elif abs(figures["recorder_pace"] - 1) > 0.003:
     # On an overloaded machine the server's graph or the recorder falls behind the wall clock;
-    # then the clock-based figures measure the machine, not the program.
-    print(f"  (the recording kept {figures['recorder_pace']:.2%} of real time: pace and lag not checked)")
+    # then the clock-based figures measure the machine, not the program, and a click may be
+    # among the frames lost.
+    print(f"  (the recording kept {figures['recorder_pace']:.2%} of real time: clicks, pace and lag not checked)")
+elif figures["kind"] in ("click", "mp3click") and figures["clicks"] < beats:
+    problems.append(f"{figures['clicks']} of {beats} beats heard")
 else:
     if abs(figures["pace_error_pct"]) > 1.0:
         problems.append("pace")
