@@ -350,7 +350,7 @@ void DecodedAudio::setKeyTempo(int semitones, int percent) {
 
 std::uint32_t DecodedAudio::songMsAt(std::int64_t frame) const {
     std::lock_guard lock(d->logMutex);
-    return d->log.tickAt(frame);
+    return d->log.valueBetween(frame);
 }
 
 std::uint32_t DecodedAudio::renderedMs() const {

@@ -21,8 +21,8 @@ void RenderedTickLog::record(std::int64_t frameEnd, std::uint32_t tick) {
     ++m_count;
 }
 
-std::uint32_t RenderedTickLog::tickAt(std::int64_t frame) const {
-    // Binary search for the first entry beyond `frame`; the one before it is the answer.
+std::size_t RenderedTickLog::passed(std::int64_t frame) const {
+    // Binary search for the first entry beyond `frame`.
     std::size_t low = 0;
     std::size_t high = m_count;
     while (low < high) {
@@ -32,7 +32,23 @@ std::uint32_t RenderedTickLog::tickAt(std::int64_t frame) const {
         else
             high = middle;
     }
-    return low == 0 ? 0 : at(low - 1).tick;
+    return low;
+}
+
+std::uint32_t RenderedTickLog::tickAt(std::int64_t frame) const {
+    const std::size_t done = passed(frame);
+    return done == 0 ? 0 : at(done - 1).tick;
+}
+
+std::uint32_t RenderedTickLog::valueBetween(std::int64_t frame) const {
+    const std::size_t done = passed(frame);
+    if (done == 0 || done == m_count) return done == 0 ? 0 : at(done - 1).tick;
+    const Entry& from = at(done - 1);
+    const Entry& to = at(done);
+    if (to.tick <= from.tick) return from.tick;
+    const double part = static_cast<double>(frame - from.frameEnd) /
+                        static_cast<double>(to.frameEnd - from.frameEnd);
+    return from.tick + static_cast<std::uint32_t>(part * (to.tick - from.tick));
 }
 
 }  // namespace melodrix::media

@@ -22,8 +22,15 @@ public:
     // listener has heard `frame` frames. 0 when no entry is that old (nothing of the song heard,
     // or the log no longer reaches back so far).
     std::uint32_t tickAt(std::int64_t frame) const;
+    // As tickAt, but part of the way into the next entry in proportion to the frames heard of
+    // it: for values that run on evenly inside a step (milliseconds of recorded sound), so that
+    // the step's length adds no lag.
+    std::uint32_t valueBetween(std::int64_t frame) const;
 
 private:
+    // The number of entries whose frame end is at most `frame`.
+    std::size_t passed(std::int64_t frame) const;
+
     struct Entry {
         std::int64_t frameEnd = 0;
         std::uint32_t tick = 0;

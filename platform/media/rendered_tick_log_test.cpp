@@ -30,5 +30,22 @@ TEST(RenderedTickLogTest, TheTickHeardIsTheLastOneWhoseSoundHasPassed) {
     EXPECT_EQ(log.tickAt(99999), 0u);
 }
 
+TEST(RenderedTickLogTest, AValueBetweenStepsRunsOnWithTheFramesHeard) {
+    RenderedTickLog log(8);
+    EXPECT_EQ(log.valueBetween(1000), 0u) << "nothing rendered";
+    // Steps of 256 frames, 5 ms of song each; then the song ends and its value stands.
+    for (std::int64_t step = 1; step <= 4; ++step)
+        log.record(1000 + 256 * step, static_cast<std::uint32_t>(5 * step));
+    log.record(1000 + 256 * 5, 20);
+    const struct {
+        std::int64_t heard;
+        std::uint32_t ms;
+    } cases[] = {
+        {1255, 0},  {1256, 5},        {1256 + 128, 7}, {1256 + 255, 9},
+        {1512, 10}, {2024 + 100, 20}, {2280, 20},      {99999, 20},
+    };
+    for (const auto& c : cases) EXPECT_EQ(log.valueBetween(c.heard), c.ms) << "heard " << c.heard;
+}
+
 }  // namespace
 }  // namespace melodrix::media
