@@ -18,7 +18,10 @@ constexpr std::array<double, 5> kCountdownLeadMs = {5000, 3500, 2500, 1500, 500}
 
 class Builder {
 public:
-    explicit Builder(LrcTables& out) : m_out(out) { m_out.events.resetToPage(); }
+    Builder(LrcTables& out, std::size_t maxCharacters) : m_out(out), m_room(maxCharacters) {
+        m_out.events.resetToPage();
+    }
+    bool full() const { return m_room == 0; }
 
     void blank(std::int64_t time) {
         // Only a page that has been sung on is cleared: a blank before the first line or after
@@ -43,6 +46,8 @@ public:
             parts.emplace_back(part.start, text.size());
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.size() > m_room) text.resize(m_room);
+        m_room -= text.size();
         if (text.empty()) {
             blank(line.start);
             return;
@@ -89,14 +94,16 @@ private:
     double m_lastTime = 0;
     std::int64_t m_quietSince = 0;
     bool m_sungSincePage = false;
+    std::size_t m_room;  // characters still to be taken
 };
 
 }  // namespace
 
-LrcTables buildLrcTables(std::span<const songs::LrcLine> lines) {
+LrcTables buildLrcTables(std::span<const songs::LrcLine> lines, std::size_t maxCharacters) {
     LrcTables tables;
-    Builder builder(tables);
+    Builder builder(tables, maxCharacters);
     for (const auto& line : lines) {
+        if (builder.full()) break;
         if (line.parts.empty()) {
             builder.blank(line.start);
         } else {

@@ -10,6 +10,7 @@
 
 #include <span>
 
+#include "player/lyrics/karaoke_text.h"
 #include "player/lyrics/lyric_event_table.h"
 #include "player/lyrics/lyric_row_table.h"
 #include "player/songs/lrc_reader.h"
@@ -25,6 +26,9 @@ struct LrcTables {
 // Quiet before a line that earns it the countdown.
 inline constexpr std::int64_t kLrcCountdownGapMs = 5000;
 
-LrcTables buildLrcTables(std::span<const songs::LrcLine> lines);
+// At most `maxCharacters` characters of words are taken (a karaoke file's limit: one event each);
+// the line that reaches it is cut there and later lines are left out.
+LrcTables buildLrcTables(std::span<const songs::LrcLine> lines,
+                         std::size_t maxCharacters = lyrics::kMaxKaraokeCharacters);
 
 }  // namespace melodrix::playback

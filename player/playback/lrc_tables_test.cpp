@@ -91,6 +91,15 @@ TEST(LrcTables, LongestRowAndCountsForTheLayout) {
     EXPECT_EQ(t.rows.cumulative(3), 3 + 7 + 7);
 }
 
+TEST(LrcTables, WordsBeyondTheLimitAreLeftOut) {
+    const std::string_view text = "[0:01]abc\n[0:02]def\n[0:03]\n[0:04]ghi";
+    const auto lines =
+        songs::readLrc(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+            .lines;
+    EXPECT_EQ(describe(buildLrcTables(lines, 5)), "abc|de| P@0:1 S@1000:1/1-3 S@2000:2/1-2");
+    EXPECT_EQ(describe(buildLrcTables(lines, 6)), "abc|def| P@0:1 S@1000:1/1-3 S@2000:2/1-3");
+}
+
 // Three rows on the screen, walked by the display tick in ms.
 std::vector<std::string> walk(std::string_view lrc, const std::vector<std::int32_t>& positions) {
     const LrcTables t = tablesOf(lrc);
