@@ -1,10 +1,11 @@
 // Shows the karaoke screen of an MP3+G or an LRC song full screen, for trying it by hand and
 // for screenshots: a generated karaoke-like CD+G stream, or enhanced LRC words (built in, or
 // read from a file), over a picture background, the position running from --at.
-//   song_screen_show cdg [--background] [--at MS] [--seconds S] [--still]
-//   song_screen_show lrc [FILE] [--at MS] [--seconds S] [--still] [--letters]
+//   song_screen_show cdg [--background] [--at MS] [--until MS] [--seconds S] [--still]
+//   song_screen_show lrc [FILE] [--at MS] [--until MS] [--seconds S] [--still] [--letters]
 // --background: the picture shows through the transparent colour; --still: the position stays
-// at --at (the words walk there in 10 ms reports first); --letters: letter fill on.
+// at --at (the words walk there in 10 ms reports first); --until: the position stops there;
+// --letters: letter fill on.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,11 +86,14 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     const bool cdg = args.size() > 1 && args[1] == QStringLiteral("cdg");
     std::int64_t at = 0;
+    std::int64_t until = -1;
     int seconds = 30;
     QString file;
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--at") && i + 1 < args.size())
             at = args[++i].toLongLong();
+        else if (args[i] == QStringLiteral("--until") && i + 1 < args.size())
+            until = args[++i].toLongLong();
         else if (args[i] == QStringLiteral("--seconds") && i + 1 < args.size())
             seconds = args[++i].toInt();
         else if (!args[i].startsWith(QStringLiteral("--")))
@@ -150,7 +154,10 @@ int main(int argc, char** argv) {
     clock.start();
     QTimer reports;
     QObject::connect(&reports, &QTimer::timeout, [&] {
-        if (!still) report(at + clock.elapsed());
+        if (!still) {
+            const std::int64_t now = at + clock.elapsed();
+            report(until >= 0 ? std::min(now, until) : now);
+        }
         if (clock.elapsed() > seconds * 1000) QApplication::quit();
     });
     reports.start(10);
