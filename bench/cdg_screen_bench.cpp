@@ -83,6 +83,19 @@ void renderer() {
         "renderer: %.0f packets in %.1f ms = %.0f packets/s = %.0fx real time (target "
         "30,000 packets/s)\n",
         packets, whole * 1e3, packets / whole, packets / whole / 300);
+    // The worst case: every packet a tile (XOR), none empty.
+    test::CdgStream tiles;
+    for (int i = 0; i < 72'000; ++i) {
+        tiles.tile(0, static_cast<std::uint8_t>(i % 16), i % 18, i % 50,
+                   {0x2A, 0x15, 0x2A, 0x15, 0x2A, 0x15, 0x2A, 0x15, 0x2A, 0x15, 0x2A, 0x15}, true);
+    }
+    CdgTimeline dense;
+    dense.setStream(tiles.bytes);
+    timer.restart();
+    dense.seek(240'000);
+    const double denseSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::printf("renderer, every packet a tile: %.0f packets/s = %.0fx real time\n",
+                72'000 / denseSeconds, 72'000 / denseSeconds / 300);
     timer.restart();
     timeline.seek(200'000);  // back: from the first packet again
     std::printf("jump back to 3:20 of the song: %.1f ms\n",
