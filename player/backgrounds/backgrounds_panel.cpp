@@ -9,6 +9,8 @@
 #include "player/backgrounds/background_layer.h"
 #include "player/backgrounds/lyric_screen_layer.h"
 #include "player/backgrounds/slide_show_rules.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/window/control_factory.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "player/window/slot_guard.h"
@@ -47,6 +49,19 @@ BackgroundsPanel::BackgroundsPanel(window::MainWindow& window, window::SharedSta
             window::guarded([this] { ComboTimer_Click(); }));
     connect(&m_tmrImg, &QTimer::timeout, this, window::guarded([this] { tmrImg_Timer(); }));
 
+    // The switch goes under the picture and clip lists, which give up a row for it.
+    for (QWidget* list : {static_cast<QWidget*>(p.File3), static_cast<QWidget*>(p.File2)}) {
+        list->setGeometry(8, 170, 178, 154);
+    }
+    m_chkCdgBackground = window::createCheckBox(p.frmL[1]);
+    m_chkCdgBackground.widget()->setObjectName(QStringLiteral("chkCdgBackground"));
+    m_chkCdgBackground.widget()->move(8, 329);
+    m_chkCdgBackground.setCaption(QStringLiteral("Фон за CD+G"));
+    m_chkCdgBackground.widget()->setToolTip(
+        QStringLiteral("Картинка, слайд-шоу или видео видны сквозь прозрачный цвет CD+G"));
+    m_chkCdgBackground.setRadio(true);
+    m_chkCdgBackground.onClick(window::guarded([this] { chkCdgBackground_Click(); }));
+
     // The clip's frames go under the text layer while it is on screen.
     connect(&m_player, &video::VideoPlayer::frameReady, this,
             window::guarded([this](const QImage& frame) { showFrame(frame); }));
@@ -67,6 +82,14 @@ void BackgroundsPanel::setLayer(BackgroundLayer* layer) { m_layer = layer; }
 void BackgroundsPanel::showOn(playback::LyricScreenWidget& screen) {
     m_ownLayer = std::make_unique<LyricScreenLayer>(screen);
     m_layer = m_ownLayer.get();
+    m_screen = &screen;
+    m_screen->setCdgBackground(cdgBackground());
+}
+
+void BackgroundsPanel::chkCdgBackground_Click() {
+    if (m_screen != nullptr) {
+        m_screen->setCdgBackground(cdgBackground());
+    }
 }
 
 bool BackgroundsPanel::videoOnScreen() const { return m_player.isVisible() && m_player.top() == 0; }

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include "platform/components/control_handle.h"
 #include "platform/system/program_random.h"
 #include "platform/video/video_player.h"
 #include "player/backgrounds/background_picture.h"
@@ -42,7 +43,8 @@ public:
 
     // The lyric screen's background layer (not owned; may be null: frames are then dropped).
     void setLayer(BackgroundLayer* layer);
-    // The same over the lyric screen widget, which must outlive this panel.
+    // The same over the lyric screen widget, which must outlive this panel. The switch
+    // "Фон за CD+G" then acts on its CD+G picture.
     void showOn(playback::LyricScreenWidget& screen);
 
     QTimer& tmrImg() { return m_tmrImg; }
@@ -54,6 +56,12 @@ public:
     void File3_Click();
     void ComboTimer_Click();
     void tmrImg_Timer();
+    void chkCdgBackground_Click();
+
+    // "Фон за CD+G": the chosen picture, slide show or video shows through a CD+G picture's
+    // transparent colour. Off at start.
+    const components::CheckBoxHandle& chkCdgBackground() const { return m_chkCdgBackground; }
+    bool cdgBackground() const { return m_chkCdgBackground.value(); }
 
     // The whole preparation for a client area of `clientSize` pixels (load, full screen): the
     // state is left at prepared. A picture that cannot be loaded leaves PIC.BMP as it was, a
@@ -87,6 +95,8 @@ private:
     BackgroundPicture m_picture;
     QTimer m_tmrImg;
     BackgroundLayer* m_layer = nullptr;
+    playback::LyricScreenWidget* m_screen = nullptr;
+    components::CheckBoxHandle m_chkCdgBackground;
     std::unique_ptr<BackgroundLayer> m_ownLayer;
 };
 

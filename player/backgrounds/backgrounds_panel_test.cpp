@@ -11,9 +11,11 @@
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include "platform/grid/folder_lists.h"
 #include "tests/support/backgrounds_fixture.h"
+#include "tests/support/cdg_stream.h"
 
 namespace melodrix::backgrounds {
 namespace {
@@ -46,6 +48,28 @@ TEST(Backgrounds, LoadPreparesTheWindowsPictureAndLeavesItPrepared) {
     // The lyric screen shows the window's picture through.
     f.p().hide();
     EXPECT_EQ(pictureOfColour(f.backgroundSeen(), 5), first);
+}
+
+TEST(Backgrounds, CdgBackgroundSwitchLetsTheBackgroundThroughTheTransparentColour) {
+    BackgroundsFixture f(5, 0);
+    f.p().hide();
+    const int picture = pictureOfColour(f.backgroundSeen(), 5);
+    ASSERT_NE(picture, -1);
+    // A picture whose colour 0 (black) is declared transparent, all of it colour 0.
+    test::CdgStream stream;
+    stream.memoryPreset(0).transparent(0);
+    f.screen->widget().showCdg(stream.bytes);
+    f.screen->widget().setHeardPosition(1000);
+
+    const auto& box = f.backgrounds->chkCdgBackground();
+    EXPECT_EQ(box.widget()->parentWidget(), f.p().frmL[1]);
+    EXPECT_FALSE(f.backgrounds->cdgBackground());
+    EXPECT_EQ(f.backgroundSeen(), QColor(Qt::black)) << "off: the picture covers the background";
+    QTest::mouseClick(box.widget(), Qt::LeftButton);
+    EXPECT_TRUE(f.backgrounds->cdgBackground());
+    EXPECT_EQ(pictureOfColour(f.backgroundSeen(), 5), picture);
+    QTest::mouseClick(box.widget(), Qt::LeftButton);
+    EXPECT_EQ(f.backgroundSeen(), QColor(Qt::black));
 }
 
 TEST(Backgrounds, SlideShowChangesOnlyAtAPageTurnAfterThreeTicks) {

@@ -78,6 +78,12 @@ void DisplayTick::tick(std::int32_t position) {
 void DisplayTick::carryOut(const LyricEvent& e) {
     const int n = m_rows.rowsOnScreen;
     if (e.kind == lyrics::kPageEvent) {
+        // A page event starts a page: the rows after it are counted from its first row, as
+        // after a page turn (the first event's row 1 leaves the counters as the start set them).
+        if (e.row) {
+            m_pageBase = toInt16(std::int64_t{*e.row} - 1);
+            m_slotCounter = 0;
+        }
         drawPage(e.row);
     } else if (e.kind >= kFirstCountdownKind && e.kind <= kLastCountdownKind) {
         const int step = e.kind - kFirstCountdownKind;

@@ -10,6 +10,7 @@
 
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/ui/moving_picture.h"
+#include "tests/support/cdg_stream.h"
 
 namespace melodrix::playback {
 namespace {
@@ -173,6 +174,42 @@ TEST(ScaledLyricScreen, TheCountdownPictureIsScaledToTheRealPixels) {
     const QImage seen = widget.grab().toImage();
     const QRect picture = QRectF(10 * ratio, 10 * ratio, size * ratio, size * ratio).toRect();
     expectSharp(seen, picture, "the countdown picture");
+}
+
+TEST(ScaledLyricScreen, TheCdgPictureFillsTheScreensRealPixels) {
+    app();
+    const qreal ratio = screenRatio();
+    LyricScreenWidget widget;
+    widget.resize(640, 384);
+    // Colour 1 white all over, then a tile of colour 2 (red) in the window's top left corner.
+    std::array<std::array<std::uint8_t, 3>, 16> table{};
+    table[1] = {15, 15, 15};
+    table[2] = {15, 0, 0};
+    test::CdgStream stream;
+    stream.colours(table).memoryPreset(1).tile(2, 2, 1, 1, {});
+    widget.showCdg(stream.bytes);
+    widget.show();
+    QApplication::processEvents();
+    widget.setHeardPosition(1000);
+
+    // The picture is laid out in device pixels: ×2 gives the whole scale 4, ×1.5 gives 3.33.
+    const QRect target = widget.cdg()->target();
+    const QSize device(qRound(640 * ratio), qRound(384 * ratio));
+    EXPECT_EQ(target.height(), device.height());
+    EXPECT_EQ(target.width(), device.height() * 3 / 2);
+    const QImage shown = widget.composed();
+    ASSERT_EQ(shown.size(), device);
+    const double scale = target.width() / 288.0;
+    // The tile is 6 × 12 picture pixels: red up to its edge, white just after it, in device
+    // pixels (an enlarged ×1 picture would put the edge on an even pixel only).
+    const int right = target.x() + static_cast<int>(6 * scale);
+    const int bottom = static_cast<int>(12 * scale);
+    EXPECT_EQ(shown.pixel(right - 2, bottom / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(right + 2, bottom / 2), qRgb(255, 255, 255));
+    const int middle = (target.x() + right) / 2;
+    EXPECT_EQ(shown.pixel(middle, bottom - 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(middle, bottom + 2), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(target.x() - 1, 10), qRgb(0, 0, 0)) << "the border colour around";
 }
 
 }  // namespace

@@ -91,18 +91,68 @@ void LyricScreenWidget::setVideoFrame(const QImage& frame) {
     if (m_video.isNull() != wasNull) {
         scaleBackground();
     }
+    if (!cdgHidesBackground()) {
+        update();  // under a CD+G picture that hides it, a new frame changes nothing on screen
+    }
+}
+
+void LyricScreenWidget::showCdg(std::vector<std::uint8_t> stream) {
+    if (!m_cdg) {
+        m_cdg = std::make_unique<CdgView>();
+        m_cdg->setSeeThrough(m_cdgBackground);
+    }
+    m_cdg->setStream(std::move(stream));
+    m_cdg->setScreenSize(devicePixels());
+    updateOpaque();
     update();
+}
+
+void LyricScreenWidget::clearCdg() {
+    if (!m_cdg) {
+        return;
+    }
+    m_cdg.reset();
+    updateOpaque();
+    update();
+}
+
+void LyricScreenWidget::setCdgBackground(bool on) {
+    m_cdgBackground = on;
+    if (m_cdg) {
+        m_cdg->setSeeThrough(on);
+        updateOpaque();
+        update();
+    }
+}
+
+void LyricScreenWidget::setHeardPosition(std::int64_t ms) {
+    if (!m_cdg) {
+        return;
+    }
+    const CdgView::Dirty dirty = m_cdg->seek(ms);
+    if (dirty.whole) {
+        update();
+    } else if (!dirty.area.isEmpty()) {
+        update(physical(dirty.area, 1 / devicePixelRatioF()).toAlignedRect());
+    }
+}
+
+QSize LyricScreenWidget::devicePixels() const {
+    return physical(rect(), devicePixelRatioF()).toAlignedRect().size();
+}
+
+void LyricScreenWidget::updateOpaque() {
+    // Painted all over: by its own picture or video, or by a CD+G picture that hides them.
+    const bool ownBackground = !m_video.isNull() || !m_background.isNull();
+    setAttribute(Qt::WA_OpaquePaintEvent, ownBackground || cdgHidesBackground());
 }
 
 void LyricScreenWidget::scaleBackground() {
     const qreal ratio = devicePixelRatioF();
-    if (!m_video.isNull()) {
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-    }
     if (m_picture.isNull() || width() <= 0 || height() <= 0) {
         // No picture of its own: the parent's shows through under the text layer.
         m_background = QImage();
-        setAttribute(Qt::WA_OpaquePaintEvent, !m_video.isNull());
+        updateOpaque();
         return;
     }
     // Scaled once to the screen's real pixels; painting copies them.
@@ -113,7 +163,7 @@ void LyricScreenWidget::scaleBackground() {
         m_background.setDevicePixelRatio(ratio);
         m_backgroundSource = m_picture;
     }
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    updateOpaque();
 }
 
 void LyricScreenWidget::paintBackground(QPainter& p, const QRect& r) const {
@@ -126,6 +176,18 @@ void LyricScreenWidget::paintBackground(QPainter& p, const QRect& r) const {
     } else if (!m_background.isNull()) {
         p.drawImage(QRectF(r), m_background, physical(r, m_background.devicePixelRatio()));
     }
+}
+
+void LyricScreenWidget::paintBelowText(QPainter& p, const QRect& r) const {
+    if (!m_cdg) {
+        paintBackground(p, r);
+        return;
+    }
+    if (!cdgHidesBackground()) {
+        paintBackground(p, r);
+    }
+    const qreal ratio = devicePixelRatioF();
+    m_cdg->paint(p, physical(r, ratio).toAlignedRect(), ratio);
 }
 
 void LyricScreenWidget::setCountdownFrames(const std::array<QImage, 5>& frames) {
@@ -195,7 +257,7 @@ QImage LyricScreenWidget::composed() {
     out.setDevicePixelRatio(m_text.devicePixelRatio());
     out.fill(Qt::black);
     QPainter p(&out);
-    paintBackground(p, rect());
+    paintBelowText(p, rect());
     p.drawImage(QPointF(0, 0), m_text);
     return out;
 }
@@ -364,7 +426,7 @@ void LyricScreenWidget::showPreparedBackground() {
         m_picture = std::exchange(m_prepared, QImage());
         m_background = m_picture;  // already at the widget's size: no scaling
         m_backgroundSource = m_picture;
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
+        updateOpaque();
         update();
         return;
     }
@@ -378,7 +440,7 @@ void LyricScreenWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const qreal ratio = m_text.devicePixelRatio();
     for (const QRect& r : event->region()) {
-        paintBackground(p, r);
+        paintBelowText(p, r);
         for (const QRect& inked : m_ink.intersected(r)) {
             p.drawImage(QRectF(inked), m_text, physical(inked, ratio));
         }
@@ -407,6 +469,9 @@ void LyricScreenWidget::syncLayers() {
     }
     m_text = text;
     m_ink &= rect();
+    if (m_cdg) {
+        m_cdg->setScreenSize(devicePixels());
+    }
     scaleBackground();
 }
 

@@ -14,11 +14,15 @@
 
 class QPainter;
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "player/playback/lyric_screen.h"
 #include "player/playback/row_layout.h"
+#include "player/playback/ui/cdg_view.h"
 
 namespace melodrix::playback {
 
@@ -42,6 +46,18 @@ public:
     // was handed over already loaded (which spares the turn the file read).
     void setPreparedBackgroundPath(const QString& path) { m_preparedPath = path; }
     void setPreparedBackground(const QImage& picture);
+
+    // CD+G picture. A song's stream replaces the background and is shown at the heard
+    // position; the text layer stays on top. With the background behind it on, the chosen
+    // picture or video shows through the stream's transparent colour (where the stream declares
+    // none, through the colour its last memory preset cleared the screen to).
+    void showCdg(std::vector<std::uint8_t> stream);
+    void clearCdg();
+    bool hasCdg() const { return m_cdg != nullptr; }
+    void setCdgBackground(bool on);
+    // The song time now heard, ms: the CD+G picture moves to it, repainted where it changed.
+    void setHeardPosition(std::int64_t ms);
+    const CdgView* cdg() const { return m_cdg.get(); }
 
     // The countdown frames: each `size` × 2·`size`, mask (black where the picture is) above the
     // picture on white.
@@ -90,6 +106,12 @@ private:
     void prepareNext();
     void scaleBackground();
     void paintBackground(QPainter& p, const QRect& r) const;
+    // Everything under the text layer inside `r`: the background, or the CD+G picture over it.
+    void paintBelowText(QPainter& p, const QRect& r) const;
+    // The CD+G picture covers the background wherever it is not see-through.
+    bool cdgHidesBackground() const { return m_cdg && !m_cdg->seeThrough(); }
+    void updateOpaque();
+    QSize devicePixels() const;
     // A widget resized while hidden gets its resize event only when shown: the layers follow
     // its size before every use.
     void syncLayers();
@@ -112,6 +134,8 @@ private:
     std::deque<std::pair<QString, Colour>> m_pending;  // hinted texts, prepared one per idle turn
     QTimer m_idle;
     QStringList m_printed;  // the whole texts printed lately: fills are prefixes of them
+    std::unique_ptr<CdgView> m_cdg;
+    bool m_cdgBackground = false;
 };
 
 }  // namespace melodrix::playback
