@@ -3,9 +3,14 @@
 // Deflate64 through our own decoder) read into memory. Prints its figures.
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "player/songs/cdg_screen.h"
 #include "player/songs/inflate.h"
 #include "player/songs/lrc_reader.h"
+#include "player/songs/song_pairing.h"
 
 namespace {
 
@@ -73,6 +79,157 @@ std::string makeLrc(int lines) {
     return text;
 }
 
+// MP3-like bytes: frames of a fixed header and barely compressible data, as zip finds them
+// (zip and 7-Zip shrink real MP3 files by 1 to 5 %).
+std::vector<std::uint8_t> makeAudio(std::size_t size) {
+    std::vector<std::uint8_t> audio(size);
+    std::mt19937 random(2);
+    for (std::size_t i = 0; i < size; ++i)
+        audio[i] = i % 418 < 4 ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(random() % 200);
+    return audio;
+}
+
+std::vector<std::uint8_t> deflateRaw(const std::vector<std::uint8_t>& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> packed(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    return packed;
+}
+
+void put(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A zip of Deflate members as the common tools write it.
+std::vector<std::uint8_t> makeZip(
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members) {
+    std::vector<std::uint8_t> zip;
+    std::vector<std::uint8_t> directory;
+    for (const auto& [name, data] : members) {
+        const auto packed = deflateRaw(data);
+        const auto crc = crc32(0, data.data(), static_cast<uInt>(data.size()));
+        const auto offset = zip.size();
+        for (auto* out : {&zip, &directory}) {
+            const bool central = out == &directory;
+            put(*out, central ? 0x02014b50 : 0x04034b50, 4);
+            if (central) put(*out, 20, 2);
+            put(*out, 20, 2);
+            put(*out, 0, 2);
+            put(*out, 8, 2);
+            put(*out, 0, 4);
+            put(*out, crc, 4);
+            put(*out, packed.size(), 4);
+            put(*out, data.size(), 4);
+            put(*out, name.size(), 2);
+            put(*out, 0, 2);
+            if (central) {
+                put(*out, 0, 6);  // comment length, disk, internal attributes
+                put(*out, 0, 4);
+                put(*out, offset, 4);
+            }
+            out->insert(out->end(), name.begin(), name.end());
+        }
+        zip.insert(zip.end(), packed.begin(), packed.end());
+    }
+    const auto directoryAt = zip.size();
+    zip.insert(zip.end(), directory.begin(), directory.end());
+    put(zip, 0x06054b50, 4);
+    put(zip, 0, 4);
+    put(zip, members.size(), 2);
+    put(zip, members.size(), 2);
+    put(zip, directory.size(), 4);
+    put(zip, directoryAt, 4);
+    put(zip, 0, 2);
+    return zip;
+}
+
+void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The best of a few runs of `f`, in ms.
+template <typename F>
+double bestOf(int runs, F&& f) {
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, msSince(start));
+    }
+    return best;
+}
+
+// A zipped MP3+G of 10 MB (a four-minute .cdg and its MP3) opened from disk into memory, as a
+// song starts: the archive read, both members decoded and checked. Deflate is read by zlib,
+// Deflate64 by our own decoder (its archive made by 7-Zip when that is installed).
+void benchZip() {
+    const auto audio = makeAudio(10'000'000);
+    const auto stream = makeStream();
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("songs_bench." + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(folder / "Songs");
+
+    const auto packed = deflateRaw(audio);
+    const double zlibMs = bestOf(5, [&] {
+        std::vector<std::uint8_t> out(audio.size());
+        z_stream u{};
+        inflateInit2(&u, -MAX_WBITS);
+        u.next_in = const_cast<Bytef*>(packed.data());
+        u.avail_in = static_cast<uInt>(packed.size());
+        u.next_out = out.data();
+        u.avail_out = static_cast<uInt>(out.size());
+        inflate(&u, Z_FINISH);
+        inflateEnd(&u);
+    });
+    bool same = true;
+    const double oursMs =
+        bestOf(5, [&] { same = inflateRaw(packed, false, audio.size()).bytes == audio; });
+    std::printf("10 MB member (%zu packed), decoding alone: zlib %.1f ms, own decoder %.1f ms%s\n",
+                packed.size(), zlibMs, oursMs, same ? "" : " MISMATCH");
+
+    const auto deflatePath = folder / "deflate.zip";
+    writeFile(deflatePath,
+              makeZip({{"Songs/Track 01.cdg", stream}, {"Songs/Track 01.mp3", audio}}));
+    // The first opening is the one a user waits for (fresh memory, each page touched for the
+    // first time); the best of the next ones shows the decoding alone.
+    auto openSong = [&](const std::filesystem::path& path, const char* what) {
+        bool right = true;
+        auto open = [&] {
+            const auto song = loadSong(path);
+            right = right && song.audio == audio && song.graphics == stream;
+        };
+        const double first = bestOf(1, open);
+        const double best = bestOf(5, open);
+        std::printf(
+            "zipped MP3+G of %.1f MB (%s) opened into memory: first %.1f ms, best %.1f ms "
+            "(target <= 150)%s\n",
+            static_cast<double>(std::filesystem::file_size(path)) / 1e6, what, first, best,
+            right ? "" : " MISMATCH");
+    };
+    openSong(deflatePath, "Deflate, zlib");
+
+    writeFile(folder / "Songs/Track 01.cdg", stream);
+    writeFile(folder / "Songs/Track 01.mp3", audio);
+    const auto deflate64Path = folder / "deflate64.zip";
+    const std::string command = "cd '" + folder.string() +
+                                "' && 7z a -tzip -mm=Deflate64 deflate64.zip Songs "
+                                ">/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+        openSong(deflate64Path, "Deflate64 by 7-Zip, own decoder");
+    else
+        std::printf("zipped MP3+G, Deflate64: 7z not found, not measured\n");
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main() {
@@ -111,37 +268,6 @@ int main() {
     std::printf("LRC: 5,000 lines (%zu parts, %zu bytes) read in %.2f ms (%.2f ms of CPU)\n", parts,
                 lrc.size(), best, bestCpu);
 
-    // A 10 MB member of MP3-like (barely compressible) bytes through zlib and through our own
-    // decoder (the path Deflate64 members take).
-    std::vector<std::uint8_t> audio(10'000'000);
-    std::mt19937 random(2);
-    for (auto& b : audio) b = static_cast<std::uint8_t>(random() % 200);
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::vector<std::uint8_t> packed(deflateBound(&z, audio.size()));
-    z.next_in = audio.data();
-    z.avail_in = static_cast<uInt>(audio.size());
-    z.next_out = packed.data();
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    start = Clock::now();
-    std::vector<std::uint8_t> out(audio.size());
-    z_stream u{};
-    inflateInit2(&u, -MAX_WBITS);
-    u.next_in = packed.data();
-    u.avail_in = static_cast<uInt>(packed.size());
-    u.next_out = out.data();
-    u.avail_out = static_cast<uInt>(out.size());
-    inflate(&u, Z_FINISH);
-    inflateEnd(&u);
-    const double zlibMs = msSince(start);
-    start = Clock::now();
-    const auto ours = inflateRaw(packed, false, audio.size());
-    const double oursMs = msSince(start);
-    std::printf(
-        "zip member of 10 MB (%zu packed): zlib %.1f ms, own decoder (Deflate64 path) %.1f ms%s\n",
-        packed.size(), zlibMs, oursMs, ours.bytes == audio && out == audio ? "" : " MISMATCH");
+    benchZip();
     return 0;
 }

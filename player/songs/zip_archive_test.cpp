@@ -269,5 +269,65 @@ TEST(Inflate, AgreesWithZlibAndStopsAtItsLimit) {
     EXPECT_LE(stopped.bytes.size(), 1'000'000u);
 }
 
+// One stream of every block kind back to back, so that each starts at an odd bit: codes of up to
+// 15 bits (a skewed alphabet), matches at distances 1 to 7 and far ones, empty stored blocks of a
+// flush in the middle, stored blocks of level 0 and fixed-code blocks. Each cut short fails.
+TEST(Inflate, ReadsEveryBlockKindAtAnyBitPosition) {
+    std::mt19937 random(11);
+    Bytes data;
+    Bytes packed(1 << 22);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    auto feed = [&](const Bytes& part, int flush) {
+        data.insert(data.end(), part.begin(), part.end());
+        z.next_in = const_cast<Bytef*>(part.data());
+        z.avail_in = static_cast<uInt>(part.size());
+        ASSERT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+    };
+    auto params = [&](int level, int strategy) {
+        z.avail_in = 0;
+        ASSERT_EQ(deflateParams(&z, level, strategy), Z_OK);
+    };
+    Bytes skewed(200'000);
+    for (auto& b : skewed) {
+        // Byte k about twice as rare as byte k - 1: code lengths up to the 15-bit maximum.
+        int k = 0;
+        while (k < 40 && random() % 2 == 0) ++k;
+        b = static_cast<std::uint8_t>(k);
+    }
+    feed(skewed, Z_NO_FLUSH);
+    Bytes shortRepeats;
+    for (int distance = 1; distance <= 7; ++distance) {
+        Bytes unit(static_cast<std::size_t>(distance));
+        for (auto& b : unit) b = static_cast<std::uint8_t>('a' + random() % 26);
+        for (int i = 0; i < 500; ++i)
+            shortRepeats.insert(shortRepeats.end(), unit.begin(), unit.end());
+    }
+    feed(shortRepeats, Z_SYNC_FLUSH);
+    Bytes noise(70'000);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    feed(noise, Z_FULL_FLUSH);
+    params(0, Z_DEFAULT_STRATEGY);
+    feed(Bytes(noise.begin(), noise.begin() + 1001), Z_SYNC_FLUSH);
+    params(1, Z_FIXED);
+    feed(text("fixed codes: abcabcabcabc, 0123456789 0123456789"), Z_SYNC_FLUSH);
+    params(6, Z_DEFAULT_STRATEGY);
+    feed(noise, Z_FINISH);  // a far copy of what came 70 KB before
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+
+    const auto result = inflateRaw(packed, false, data.size());
+    EXPECT_FALSE(result.error) << *result.error;
+    EXPECT_TRUE(result.bytes == data);
+    for (std::size_t length = 0; length < packed.size(); length += 1 + length / 50) {
+        const std::span<const std::uint8_t> cut(packed.data(), length);
+        const auto part = inflateRaw(cut, false, data.size());
+        EXPECT_TRUE(part.error) << length;
+        EXPECT_TRUE(std::equal(part.bytes.begin(), part.bytes.end(), data.begin())) << length;
+    }
+}
+
 }  // namespace
 }  // namespace melodrix::songs
