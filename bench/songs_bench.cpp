@@ -230,6 +230,87 @@ void benchZip() {
     std::filesystem::remove_all(folder);
 }
 
+// Damaged and hostile input: each must end in a refusal or what could be read, in sane time.
+void benchDamaged() {
+    std::mt19937 random(5);
+    auto lrcMs = [](const std::string& text, const char* what) {
+        LrcSong song;
+        const double ms = bestOf(3, [&] {
+            song = readLrc({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        });
+        std::printf("LRC %s (%.1f MB): %.1f ms, %zu lines%s\n", what,
+                    static_cast<double>(text.size()) / 1e6, ms, song.lines.size(),
+                    song.complete ? "" : " (cut at the item limit)");
+    };
+    std::string noise(50'000'000, ' ');
+    for (char& c : noise) c = static_cast<char>(random() % 256);
+    lrcMs(noise, "of 50 MB random bytes");
+    std::string lines;
+    while (lines.size() < 50'000'000) lines += "[01:02.03]<01:02.50>La <01:03.00>la la\n";
+    lrcMs(lines, "of 50 MB, 1.3 million timed lines");
+    std::string tags;
+    for (int i = 0; i < 1'000'000; ++i) tags += "[00:01.00]";
+    tags += "<00:01.10>a<00:01.20>b\n";
+    lrcMs(tags, "of one line of a million leading tags");
+    std::string words = "[00:01.00]";
+    for (int i = 0; i < 1'000'000; ++i) words += "<00:01.10>a";
+    lrcMs(words, "of one line of a million word tags");
+    std::string unclosed(50'000'000, '[');
+    lrcMs(unclosed, "of 50 MB of '['");
+
+    std::vector<std::uint8_t> cdg(10'000'000);
+    for (auto& b : cdg) b = static_cast<std::uint8_t>(random());
+    auto cdgRate = [](const std::vector<std::uint8_t>& stream, const char* what) {
+        const double ms = bestOf(3, [&] { renderCdg(stream, cdgPacketCount(stream)); });
+        std::printf("CD+G %s: %.0f packets/s (target >= 30,000)\n", what,
+                    static_cast<double>(cdgPacketCount(stream)) / (ms / 1000));
+    };
+    cdgRate(cdg, "of 10 MB random bytes");
+    // The costliest instructions back to back: a scroll of the whole memory both ways, a fill.
+    std::vector<std::uint8_t> heavy(kCdgPacketSize * 30'000);
+    for (std::size_t i = 0; i < heavy.size(); i += kCdgPacketSize) {
+        heavy[i] = 9;
+        heavy[i + 1] = (i / kCdgPacketSize) % 3 == 0 ? 1 : 24;
+        heavy[i + 5] = 0x10;
+        heavy[i + 6] = 0x20;
+    }
+    cdgRate(heavy, "of only whole-memory scrolls and fills");
+
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("songs_bench_damaged." + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(folder);
+    auto zipMs = [&](const std::vector<std::uint8_t>& zip, const char* what) {
+        const auto path = folder / "damaged.zip";
+        writeFile(path, zip);
+        std::string message = "read";
+        const double ms = bestOf(1, [&] {
+            try {
+                loadSong(path);
+            } catch (const std::exception& e) {
+                message = e.what();
+                message.erase(0, path.string().size());
+            }
+        });
+        std::printf("zip %s: %.1f ms: %s\n", what, ms, message.c_str());
+    };
+    const auto audio = makeAudio(10'000'000);
+    const auto whole = makeZip({{"a.cdg", makeStream()}, {"a.mp3", audio}});
+    zipMs(std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2),
+          "of 10 MB cut in half");
+    // A bomb: 300 MB of zeros in 300 KB, its directory declaring 1 MB (then its true size).
+    auto bomb = makeZip({{"a.cdg", std::vector<std::uint8_t>(300'000'000)}, {"a.mp3", {1, 2, 3}}});
+    for (std::size_t at = bomb.size() - 22; at-- > 0;) {
+        if (bomb[at] == 0x50 && bomb[at + 1] == 0x4b && bomb[at + 2] == 1 && bomb[at + 3] == 2) {
+            bomb[at + 24] = 0x40;  // 1 MB declared by the first member's directory entry
+            bomb[at + 25] = 0x42;
+            bomb[at + 26] = 0x0F;
+            bomb[at + 27] = 0;
+        }
+    }
+    zipMs(bomb, "bomb of 300 MB declaring 1 MB");
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main() {
@@ -269,5 +350,6 @@ int main() {
                 lrc.size(), best, bestCpu);
 
     benchZip();
+    benchDamaged();
     return 0;
 }
