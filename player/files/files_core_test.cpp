@@ -303,13 +303,12 @@ TEST(LrcWords, AnAudioFileWithAnLrcBesideItGivesItsWords) {
         const char* file;
         std::optional<std::string> words;
     } cases[] = {
-        {"Song.mp3", "Hello world\r\n\r\nSecond line\r\n"},
+        {"Song.mp3", "Hello world\r\n\r\nSecond line"},
         {"Pic.mp3", std::nullopt},  // with a .cdg it is an MP3+G song
         {"Lone.wav", std::nullopt},
         {"tune.kar", std::nullopt},
         {"song.LRC", std::nullopt},
-        {"Cyr.ogg",
-         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\r\n"},
+        {"Cyr.ogg", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80"},
         {"Missing.mp3", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(lrcSongWords(f / c.file), c.words) << c.file;
@@ -319,7 +318,7 @@ TEST(LrcWords, AnAudioFileWithAnLrcBesideItGivesItsWords) {
     EXPECT_EQ(lrcSongWords(f / "Late.mp3"), std::nullopt);
     writeFile(f / "late.lrc", "[0:01]Late words");
     fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(1));
-    EXPECT_EQ(lrcSongWords(f / "Late.mp3"), "Late words\r\n");
+    EXPECT_EQ(lrcSongWords(f / "Late.mp3"), "Late words");
 }
 
 }  // namespace

@@ -68,10 +68,9 @@ std::string lrcWordsText(const songs::LrcSong& song) {
             blank = true;
             continue;
         }
-        if (blank && !text.empty()) text += "\r\n";
+        if (!text.empty()) text += blank ? "\r\n\r\n" : "\r\n";
         blank = false;
         for (const auto& part : line.parts) text += part.text;
-        text += "\r\n";
     }
     return text;
 }

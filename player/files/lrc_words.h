@@ -15,8 +15,8 @@ namespace melodrix::files {
 // Words of a song are a few KB; a larger .lrc is read only this far.
 inline constexpr std::size_t kMaxLrcPreviewBytes = 16u << 20;
 
-// The lines' words in time order, UTF-8, rows ended by CR LF; a blank line (which clears the
-// screen) makes one empty row between verses.
+// The lines' words in time order, UTF-8, CR LF between rows (as the words preview of a karaoke
+// file); a blank line (which clears the screen) makes one empty row between verses.
 std::string lrcWordsText(const songs::LrcSong& song);
 
 // The words of `audioFile`'s .lrc when it is an LRC song; nothing for any other file, and for
