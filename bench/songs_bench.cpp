@@ -323,8 +323,10 @@ int main() {
         best = std::min(best, msSince(start));
         if (screen.changes() == 0) std::printf("no change?\n");
     }
-    std::printf("CD+G: %zu packets (4 min) in %.2f ms: %.0f packets/s, %.0fx real time\n", packets,
-                best, packets / (best / 1000), (packets / (best / 1000)) / kCdgPacketsPerSecond);
+    std::printf(
+        "CD+G: %zu packets (4 min) in %.2f ms: %.0f packets/s (target >= 30,000), %.0fx "
+        "real time\n",
+        packets, best, packets / (best / 1000), (packets / (best / 1000)) / kCdgPacketsPerSecond);
     CdgScreen screen = renderCdg(stream, packets / 2);
     auto start = Clock::now();
     std::size_t total = 0;
@@ -346,8 +348,10 @@ int main() {
         parts = 0;
         for (const auto& line : song.lines) parts += line.parts.size();
     }
-    std::printf("LRC: 5,000 lines (%zu parts, %zu bytes) read in %.2f ms (%.2f ms of CPU)\n", parts,
-                lrc.size(), best, bestCpu);
+    std::printf(
+        "LRC: 5,000 lines (%zu parts, %zu bytes) read in %.2f ms (%.2f ms of CPU; target "
+        "<= 20)\n",
+        parts, lrc.size(), best, bestCpu);
 
     benchZip();
     benchDamaged();

@@ -254,6 +254,7 @@ LrcSong readLrc(std::span<const std::uint8_t> bytes, std::size_t maxItems) {
         }
         LrcLine line;
         line.start = e.start;
+        line.parts.reserve(to - from);
         for (std::size_t s = from; s < to; ++s) {
             if (trimLeft(segments[s].text).empty()) continue;
             LrcPart part;

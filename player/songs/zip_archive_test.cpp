@@ -10,6 +10,8 @@
 
 #include "platform/base/file_error.h"
 #include "player/songs/inflate.h"
+#include "player/songs/song_pairing.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::songs {
 namespace {
@@ -188,6 +190,47 @@ TEST(ZipArchive, EveryTruncationIsRefusedOrReadWhole) {
     pastTheEnd[pastTheEnd.size() - 22 + 12] = 0xFF;
     EXPECT_EQ(errorOf([&] { ZipArchive("cut.zip", pastTheEnd); }),
               "cut.zip: truncated archive (directory past the end)");
+}
+
+// A zipped song as a user's library holds it when damaged or hostile: each is refused by a
+// message naming the file, without reading more than its limit.
+TEST(ZipArchive, ADamagedZippedSongIsRefusedNamingTheFile) {
+    TestFolder folder;
+    const Bytes audio(50'000, 7);
+    const Bytes pair = makeZip({{"a.cdg", text("graphics")}, {"a.mp3", audio}});
+    const struct {
+        const char* name;
+        Bytes zip;
+        const char* reason;
+    } cases[] = {
+        {"cut in half",
+         Bytes(pair.begin(), pair.begin() + static_cast<std::ptrdiff_t>(pair.size() / 2)),
+         "not a zip archive (or truncated)"},
+        {"two members declaring 600 MB each",
+         makeZip(
+             {{"a.cdg", text("g"), 8, 0, 600'000'000}, {"a.mp3", text("m"), 8, 0, 600'000'000}}),
+         "members would expand beyond 1 GB"},
+        {"a bomb: 20 MB of zeros declaring 1000 bytes",
+         makeZip({{"a.cdg", Bytes(20'000'000, 0), 8, 0, 1000}, {"a.mp3", audio}}),
+         "member \"a.cdg\" expands beyond its declared size"},
+        {"an encrypted member", makeZip({{"a.cdg", text("g")}, {"a.mp3", audio, 8, 1}}),
+         "member \"a.mp3\" is encrypted"},
+        {"no pair", makeZip({{"a.mp3", audio}, {"b.txt", text("t")}}),
+         "no .cdg and audio file pair in the archive"},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.path() / (std::string(c.name) + ".zip");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.zip.data()),
+                   static_cast<std::streamsize>(c.zip.size()));
+        try {
+            loadSong(path);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), path) << c.name;
+            EXPECT_EQ(e.reason(), c.reason) << c.name;
+        }
+    }
 }
 
 Bytes deflate64Content() {
