@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_measure.h"
 #include "player/songs/cdg_screen.h"
 #include "player/songs/inflate.h"
 #include "player/songs/lrc_reader.h"
@@ -156,14 +157,21 @@ void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
               static_cast<std::streamsize>(bytes.size()));
 }
 
-// The best of a few runs of `f`, in ms.
+// The best of a few runs of `f`, in ms of wall-clock and of processor time (the machine may be
+// shared: the processor time is what the work itself cost).
+struct Timing {
+    double wall = 1e30;
+    double cpu = 1e30;
+};
 template <typename F>
-double bestOf(int runs, F&& f) {
-    double best = 1e30;
+Timing bestOf(int runs, F&& f) {
+    Timing best;
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
+        const double cpuStart = melodrix::bench::cpuSeconds();
         f();
-        best = std::min(best, msSince(start));
+        best.wall = std::min(best.wall, msSince(start));
+        best.cpu = std::min(best.cpu, (melodrix::bench::cpuSeconds() - cpuStart) * 1000);
     }
     return best;
 }
@@ -179,7 +187,7 @@ void benchZip() {
     std::filesystem::create_directories(folder / "Songs");
 
     const auto packed = deflateRaw(audio);
-    const double zlibMs = bestOf(5, [&] {
+    const Timing zlibMs = bestOf(5, [&] {
         std::vector<std::uint8_t> out(audio.size());
         z_stream u{};
         inflateInit2(&u, -MAX_WBITS);
@@ -191,10 +199,10 @@ void benchZip() {
         inflateEnd(&u);
     });
     bool same = true;
-    const double oursMs =
+    const Timing oursMs =
         bestOf(5, [&] { same = inflateRaw(packed, false, audio.size()).bytes == audio; });
     std::printf("10 MB member (%zu packed), decoding alone: zlib %.1f ms, own decoder %.1f ms%s\n",
-                packed.size(), zlibMs, oursMs, same ? "" : " MISMATCH");
+                packed.size(), zlibMs.wall, oursMs.wall, same ? "" : " MISMATCH");
 
     const auto deflatePath = folder / "deflate.zip";
     writeFile(deflatePath,
@@ -207,13 +215,13 @@ void benchZip() {
             const auto song = loadSong(path);
             right = right && song.audio == audio && song.graphics == stream;
         };
-        const double first = bestOf(1, open);
-        const double best = bestOf(5, open);
+        const Timing first = bestOf(1, open);
+        const Timing best = bestOf(5, open);
         std::printf(
-            "zipped MP3+G of %.1f MB (%s) opened into memory: first %.1f ms, best %.1f ms "
-            "(target <= 150)%s\n",
-            static_cast<double>(std::filesystem::file_size(path)) / 1e6, what, first, best,
-            right ? "" : " MISMATCH");
+            "zipped MP3+G of %.1f MB (%s) opened into memory: first %.1f ms (%.1f ms of CPU), "
+            "best %.1f ms (%.1f ms of CPU; target <= 150)%s\n",
+            static_cast<double>(std::filesystem::file_size(path)) / 1e6, what, first.wall,
+            first.cpu, best.wall, best.cpu, right ? "" : " MISMATCH");
     };
     openSong(deflatePath, "Deflate, zlib");
 
@@ -235,11 +243,11 @@ void benchDamaged() {
     std::mt19937 random(5);
     auto lrcMs = [](const std::string& text, const char* what) {
         LrcSong song;
-        const double ms = bestOf(3, [&] {
+        const Timing ms = bestOf(3, [&] {
             song = readLrc({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         });
-        std::printf("LRC %s (%.1f MB): %.1f ms, %zu lines%s\n", what,
-                    static_cast<double>(text.size()) / 1e6, ms, song.lines.size(),
+        std::printf("LRC %s (%.1f MB): %.1f ms (%.1f ms of CPU), %zu lines%s\n", what,
+                    static_cast<double>(text.size()) / 1e6, ms.wall, ms.cpu, song.lines.size(),
                     song.complete ? "" : " (cut at the item limit)");
     };
     std::string noise(50'000'000, ' ');
@@ -261,7 +269,7 @@ void benchDamaged() {
     std::vector<std::uint8_t> cdg(10'000'000);
     for (auto& b : cdg) b = static_cast<std::uint8_t>(random());
     auto cdgRate = [](const std::vector<std::uint8_t>& stream, const char* what) {
-        const double ms = bestOf(3, [&] { renderCdg(stream, cdgPacketCount(stream)); });
+        const double ms = bestOf(3, [&] { renderCdg(stream, cdgPacketCount(stream)); }).cpu;
         std::printf("CD+G %s: %.0f packets/s (target >= 30,000)\n", what,
                     static_cast<double>(cdgPacketCount(stream)) / (ms / 1000));
     };
@@ -283,15 +291,16 @@ void benchDamaged() {
         const auto path = folder / "damaged.zip";
         writeFile(path, zip);
         std::string message = "read";
-        const double ms = bestOf(1, [&] {
+        const Timing ms = bestOf(1, [&] {
             try {
                 loadSong(path);
             } catch (const std::exception& e) {
                 message = e.what();
-                message.erase(0, path.string().size());
+                message.erase(0, path.string().size() + 2);
             }
         });
-        std::printf("zip %s: %.1f ms: %s\n", what, ms, message.c_str());
+        std::printf("zip %s: %.1f ms (%.1f ms of CPU): %s\n", what, ms.wall, ms.cpu,
+                    message.c_str());
     };
     const auto audio = makeAudio(10'000'000);
     const auto whole = makeZip({{"a.cdg", makeStream()}, {"a.mp3", audio}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 #include "player/settings/cp1251.h"
@@ -37,27 +38,36 @@ std::string_view trimRight(std::string_view s) {
     return s;
 }
 
-// The UTF-8 text of cp1251 or cp1252 bytes, through a table of each byte's UTF-8 built once:
-// a file of 50 MB is converted in a fraction of a second.
+// The UTF-8 text of cp1251 or cp1252 bytes, through a table of each byte's UTF-8 built once,
+// measured first so the text is written into its exact room: a file of 50 MB is converted in a
+// fraction of a second.
 std::string decode(std::string_view bytes, KaraokeEncoding encoding) {
-    std::array<std::string, 128> high;
-    for (int b = 0x80; b < 0x100; ++b) {
+    struct Encoded {
+        std::array<char, 4> bytes{};
+        std::size_t length = 0;
+    };
+    std::array<Encoded, 256> table;
+    for (int b = 0; b < 0x100; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
-        settings::appendUtf8(high[b - 0x80], encoding == KaraokeEncoding::kCp1252
-                                                 ? settings::cp1252ToUnicode(byte)
-                                                 : settings::cp1251ToUnicode(byte));
+        std::string utf8;
+        settings::appendUtf8(utf8, b < 0x80 ? char32_t{byte}
+                                   : encoding == KaraokeEncoding::kCp1252
+                                       ? settings::cp1252ToUnicode(byte)
+                                       : settings::cp1251ToUnicode(byte));
+        std::copy(utf8.begin(), utf8.end(), table[b].bytes.begin());
+        table[b].length = utf8.size();
     }
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    std::size_t run = 0;  // start of the current run of ASCII bytes
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        if (b < 0x80) continue;
-        out.append(bytes.data() + run, i - run);
-        out += high[b - 0x80];
-        run = i + 1;
+    std::size_t length = 0;
+    for (const char c : bytes) length += table[static_cast<std::uint8_t>(c)].length;
+    // Each character's four table bytes are copied whole: three bytes of room past the end.
+    std::string out(length + 3, '\0');
+    char* to = out.data();
+    for (const char c : bytes) {
+        const Encoded& e = table[static_cast<std::uint8_t>(c)];
+        std::memcpy(to, e.bytes.data(), 4);
+        to += e.length;
     }
-    out.append(bytes.data() + run, bytes.size() - run);
+    out.resize(length);
     return out;
 }
 
