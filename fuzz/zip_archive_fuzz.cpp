@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto result = songs::inflateRaw({data, size}, deflate64, kLimit);
         fuzz::check(result.bytes.size() <= kLimit);
         if (deflate64) continue;
-        std::vector<std::uint8_t> expected(kLimit);
+        // Kept between runs: a fresh megabyte each time would cost more than the decoding.
+        static std::vector<std::uint8_t> expected(kLimit);
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) continue;
         z.next_in = const_cast<Bytef*>(data);
