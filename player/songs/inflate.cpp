@@ -226,6 +226,41 @@ private:
         }
     }
 
+    // Literals while they come, with the decoder's state in locals (kept in registers, not
+    // stored and loaded through the object at each byte): audio is mostly literals. Stops
+    // before anything else (a length, the block's end, a long code, the last bytes of input,
+    // the end of the room), which the general path then decodes.
+    void literalRun(const Huffman& lengthCodes) {
+        std::uint64_t bitBuffer = m_bits;
+        int count = m_count;
+        std::size_t pos = m_pos;
+        std::size_t size = m_size;
+        std::uint8_t* const out = m_out.data();
+        const std::size_t end = std::min(m_out.size() - kCopySlack, m_max);
+        while (size < end && m_in.size() - pos >= 8) {
+            if (count < kMaxBits) {
+                std::uint64_t word;
+                std::memcpy(&word, m_in.data() + pos, 8);
+                if constexpr (std::endian::native == std::endian::big) word = byteswap(word);
+                bitBuffer |= word << count;
+                const int bytes = (63 - count) >> 3;
+                pos += static_cast<std::size_t>(bytes);
+                count += bytes * 8;
+            }
+            const std::uint16_t entry = lengthCodes.fast[bitBuffer & ((1u << kFastBits) - 1)];
+            const int symbol = entry & 511;
+            if (entry == 0 || symbol >= 256) break;
+            const int length = entry >> 9;
+            bitBuffer >>= length;
+            count -= length;
+            out[size++] = static_cast<std::uint8_t>(symbol);
+        }
+        m_bits = bitBuffer;
+        m_count = count;
+        m_pos = pos;
+        m_size = size;
+    }
+
     void codes(const Huffman& lengthCodes, const Huffman& distanceCodes) {
         static constexpr std::array<std::uint16_t, 29> kLengthBase = {
             3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -241,6 +276,7 @@ private:
             7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
         const int distanceCodeCount = m_deflate64 ? 32 : 30;
         for (;;) {
+            literalRun(lengthCodes);
             int symbol = decode(lengthCodes);
             if (symbol < 256) {
                 if (m_size == m_max) throw Failure{"too large"};
