@@ -137,6 +137,10 @@ void MainWindow::connectControls() {
 
 void MainWindow::followPlayState(PlayState state) { m_playState = state; }
 
+void MainWindow::addLoadStep(std::string what, std::function<void()> step) {
+    m_loadSteps.emplace_back(std::move(what), std::move(step));
+}
+
 QString MainWindow::userFile(const char* name) const {
     return fromUtf8(m_state.userDataFolder) + QString::fromLatin1(name);
 }
@@ -249,25 +253,12 @@ void MainWindow::Form_Load() {
         }
     });
     optionalStep("the song grid", [&] { setUpGrid(); });
-    optionalStep("the play-list names", [&] {
-        if (m_hooks.loadPlayListNames && m_hooks.loadPlayListNames() == 1) {
-            p.lstPlayList->setCurrentRow(0);
-        }
-    });
+    // The panels' own set-up, in the order they were attached.
+    for (const auto& [what, step] : m_loadSteps) {
+        optionalStep(what.c_str(), step);
+    }
     m_state.busy = false;
-    optionalStep("the karaoke-file browser", [&] {
-        p.File1->setPattern(QStringLiteral("*.mid;*.kar;*.wav;*.mp3"));
-        const QString folder = fromUtf8(m_state.currentFolder);
-        p.Drive1->setDrive(folder);
-        p.Dir1->setPath(folder);
-        p.File1->setPath(folder);
-    });
     optionalStep("the window's picture", [&] { prepareWindowPicture(); });
-    optionalStep("the play-list folders", [&] {
-        if (m_hooks.readFileSys) {
-            m_hooks.readFileSys(m_state.userDataFolder + "PlayLists");
-        }
-    });
     optionalStep("the countdown pictures", [&] {
         p.fileImageRev->setPattern(QStringLiteral("*.bmp;*.jpg;*.gif"));
         p.fileImageRev->setPath(programSubfolder("ImageRev"));

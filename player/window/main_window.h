@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -34,13 +35,8 @@ struct MainWindowHooks {
     // Load: apply the settings record just read to the text style panel, the font list and
     // the moving picture (required step).
     std::function<void()> applySettings;
-    // Load: fill lstPlayList with the play-list names; 1 when the list was filled. The main
-    // window then selects position 0 (setCurrentRow), which loads the grid.
-    std::function<int()> loadPlayListNames;
     // Load and full-screen mode: prepare PIC.BMP in the user data folder for the window size.
     std::function<void(QSize)> prepareBackground;
-    // Load: list the karaoke play-list folders below `playListsFolder`.
-    std::function<void(const std::string& playListsFolder)> readFileSys;
     // The client area changed size: the video player follows it (parked out of sight).
     // Default: wMP takes the width and height.
     std::function<void(QSize)> resizeVideoPlayer;
@@ -116,6 +112,11 @@ public:
     void setSingersScreenShown(bool shown, QSize area = {});
     bool singersScreenShown() const { return m_singersScreenShown; }
 
+    // A panel's own set-up at the load, after the settings are read and the window has laid out
+    // its own controls (the busy flag is set meanwhile, so nothing is saved). The steps run in
+    // the order they were added, each as an optional step named `what`.
+    void addLoadStep(std::string what, std::function<void()> step);
+
     // The handlers, named after their control and event.
     void Form_Load();
     void Form_Activate();
@@ -188,6 +189,7 @@ private:
     // The karaoke screen is shown on a monitor of its own: the lyric area is that window's.
     bool m_singersScreenShown = false;
     PlayState m_playState = PlayState::Wait;
+    std::vector<std::pair<std::string, std::function<void()>>> m_loadSteps;
 };
 
 }  // namespace melodrix::window
