@@ -197,6 +197,33 @@ TEST(PlaybackControl, TheUnplayableLineNamesTheSongAndTheReason) {
     }
 }
 
+// A line too long for the screen at its size is drawn smaller, whole, rather than cut: the name
+// of the song and the reason both stay readable.
+TEST(PlaybackControl, ALongUnplayableLineShrinksToFitTheScreen) {
+    Player t;
+    t.window->resize(793, 529);
+    LyricScreenWidget& screen = t.screen->widget();
+    const auto inkHeight = [&screen](const QString& line) {
+        screen.showNotice(line);
+        const QImage layer = screen.textLayer();
+        int top = layer.height();
+        int bottom = -1;
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x)
+                if (qAlpha(layer.pixel(x, y)) != 0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    const int shortLine = inkHeight(unplayableLine(QStringLiteral("Я.kar"), {}));
+    const int longLine = inkHeight(unplayableLine(
+        QStringLiteral("Очень длинное название песни, которое едва помещается на экране.kar"),
+        QStringLiteral("cannot open: No such file or directory")));
+    EXPECT_GT(shortLine, 0);
+    EXPECT_LT(longLine, shortLine) << "the long line is drawn smaller";
+}
+
 // What the program's categories log at the warning level or above, while installed.
 struct WarningsCaught {
     static inline QStringList caught;
