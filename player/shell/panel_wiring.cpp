@@ -34,11 +34,9 @@ void attachPanels(window::MainWindow& window, window::SharedState& state) {
     control->nextClipStep = [backgrounds] { backgrounds->nextClipStep(); };
     disc->setPlayback(control);
     // The karaoke files: browser, search, play and sequencing, play-list folders; the karaoke
-    // hook of the source switch. Its previews go through the disc panel's lyric text, so Save
-    // Lyric writes them as built.
+    // hook of the source switch. Its previews go into the lyric text box both sources share.
     files::FilesPanel* files = files::attachFilesPanel(window, state);
     files->setPlayback(control);
-    files->showLyricText = [disc](const std::string& text) { disc->showKaraokeLyricText(text); };
     // Files from outside (a drop, the command line, a later start) play through the browser.
     window.hooks().openPaths = [&window, files, &state](
                                    const std::vector<std::filesystem::path>& paths, bool dropped) {

@@ -100,6 +100,8 @@ void MainWindow::setDefaultHooks() {
         wMP().stop();
         wMP().setTop(video::VideoPlayer::kParkedTop);
         wMP().setVisible(false);
+        // No playback control announces the stop: the window counts the song stopped itself.
+        m_playState = PlayState::Stop;
     };
     m_hooks.prepareDiscSource = [this] {
         // Without the disc library: a missing or empty disc image leads to the file source.
@@ -131,6 +133,12 @@ void MainWindow::connectControls() {
     p.CmdExit.onClick(window::guarded([this] { CmdExit_Click(); }));
     p.cmdScreen.onClick(window::guarded([this] { cmdScreen_Click(); }));
     p.cmdFixSource.onClick(window::guarded([this] { cmdFixSource_Click(); }));
+}
+
+void MainWindow::followPlayState(PlayState state) { m_playState = state; }
+
+void MainWindow::addLoadStep(std::string what, std::function<void()> step) {
+    m_loadSteps.emplace_back(std::move(what), std::move(step));
 }
 
 QString MainWindow::userFile(const char* name) const {
@@ -245,26 +253,12 @@ void MainWindow::Form_Load() {
         }
     });
     optionalStep("the song grid", [&] { setUpGrid(); });
-    optionalStep("the play-list names", [&] {
-        if (m_hooks.loadPlayListNames && m_hooks.loadPlayListNames() == 1) {
-            p.lstPlayList->setCurrentRow(0);
-        }
-    });
-    m_state.playState = PlayState::Wait;
+    // The panels' own set-up, in the order they were attached.
+    for (const auto& [what, step] : m_loadSteps) {
+        optionalStep(what.c_str(), step);
+    }
     m_state.busy = false;
-    optionalStep("the karaoke-file browser", [&] {
-        p.File1->setPattern(QStringLiteral("*.mid;*.kar;*.wav;*.mp3"));
-        const QString folder = fromUtf8(m_state.currentFolder);
-        p.Drive1->setDrive(folder);
-        p.Dir1->setPath(folder);
-        p.File1->setPath(folder);
-    });
     optionalStep("the window's picture", [&] { prepareWindowPicture(); });
-    optionalStep("the play-list folders", [&] {
-        if (m_hooks.readFileSys) {
-            m_hooks.readFileSys(m_state.userDataFolder + "PlayLists");
-        }
-    });
     optionalStep("the countdown pictures", [&] {
         p.fileImageRev->setPattern(QStringLiteral("*.bmp;*.jpg;*.gif"));
         p.fileImageRev->setPath(programSubfolder("ImageRev"));
@@ -295,9 +289,7 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
             m_hooks.stopPlayback();
         }
     });
-    m_state.playState = PlayState::Stop;
     m_state.busy = false;
-    m_state.unplayableShown = false;
     // With a singers' screen the panel stays up while songs play; that screen is cleared.
     if (frmParam->isVisible() && !m_singersScreenShown) {
         return;
@@ -316,7 +308,7 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
 
 void MainWindow::Form_Click() {
     // After a song that could not be played the screen says so; a click takes the user back.
-    const bool stoppable = m_state.playState == PlayState::Play || m_state.unplayableShown;
+    const bool stoppable = m_playState == PlayState::Play || m_playState == PlayState::Unplayable;
     if (m_state.busy || deviceDone == 1 || !stoppable) {
         return;
     }
@@ -331,7 +323,7 @@ void MainWindow::Form_KeyDown(int keyCode) {
 }
 
 bool MainWindow::singerKey(int qtKey) {
-    if (m_state.playState != PlayState::Play || !m_hooks.singerKey) {
+    if (m_playState != PlayState::Play || !m_hooks.singerKey) {
         return false;
     }
     bool taken = false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 
 #include "platform/media/media_device.h"
 #include "platform/video/video_player.h"
+#include "player/window/play_state.h"
 #include "player/window/shared_state.h"
 
 namespace melodrix::window {
@@ -33,13 +35,8 @@ struct MainWindowHooks {
     // Load: apply the settings record just read to the text style panel, the font list and
     // the moving picture (required step).
     std::function<void()> applySettings;
-    // Load: fill lstPlayList with the play-list names; 1 when the list was filled. The main
-    // window then selects position 0 (setCurrentRow), which loads the grid.
-    std::function<int()> loadPlayListNames;
     // Load and full-screen mode: prepare PIC.BMP in the user data folder for the window size.
     std::function<void(QSize)> prepareBackground;
-    // Load: list the karaoke play-list folders below `playListsFolder`.
-    std::function<void(const std::string& playListsFolder)> readFileSys;
     // The client area changed size: the video player follows it (parked out of sight).
     // Default: wMP takes the width and height.
     std::function<void(QSize)> resizeVideoPlayer;
@@ -50,7 +47,8 @@ struct MainWindowHooks {
     std::function<bool()> prepareDiscSource;
     std::function<bool()> prepareKaraokeSource;
     // Stop request: stop and close the media device, stop and park the video player, switch
-    // the slide timer off. Failures are ignored by the caller. Default: all but the timer.
+    // the slide timer off, play state Stop. Failures are ignored by the caller. Default: all but
+    // the timer.
     std::function<void()> stopPlayback;
     // Stop request while the panel is hidden: clear what the lyric screen shows.
     std::function<void()> clearScreen;
@@ -98,6 +96,11 @@ public:
     video::VideoPlayer& wMP() { return *m_devices.wMP; }
     // 1 while the media device's Done handling runs (set there).
     int deviceDone = 0;
+    // The play state as the playback control last announced it (Wait before any song). A click
+    // or Esc stops only while a song plays or the screen says it could not be played; the
+    // singer's keys count only while a song plays.
+    PlayState playState() const { return m_playState; }
+    void followPlayState(PlayState state);
     const QRegion& redrawRegion() const { return m_redrawRegion; }
 
     // The window's picture, drawn from the top left corner under everything.
@@ -108,6 +111,11 @@ public:
     // the lyric area and the video player follow it, and the panel stays up while songs play.
     void setSingersScreenShown(bool shown, QSize area = {});
     bool singersScreenShown() const { return m_singersScreenShown; }
+
+    // A panel's own set-up at the load, after the settings are read and the window has laid out
+    // its own controls (the busy flag is set meanwhile, so nothing is saved). The steps run in
+    // the order they were added, each as an optional step named `what`.
+    void addLoadStep(std::string what, std::function<void()> step);
 
     // The handlers, named after their control and event.
     void Form_Load();
@@ -180,6 +188,8 @@ private:
     QElapsedTimer m_fullScreenAsked;  // for the log: how long the window system took
     // The karaoke screen is shown on a monitor of its own: the lyric area is that window's.
     bool m_singersScreenShown = false;
+    PlayState m_playState = PlayState::Wait;
+    std::vector<std::pair<std::string, std::function<void()>>> m_loadSteps;
 };
 
 }  // namespace melodrix::window

@@ -16,9 +16,8 @@
 #include "player/disc/play_list_disc.h"
 #include "player/disc/play_list_file.h"
 #include "player/disc/song_grid_row.h"
+#include "player/sources/lyric_text_box.h"
 #include "player/sources/source_dialogs.h"
-
-class QElapsedTimer;
 
 namespace melodrix::window {
 class MainWindow;
@@ -27,22 +26,21 @@ struct SharedState;
 }  // namespace melodrix::window
 
 namespace melodrix::sources {
+class SearchRun;
 class SongPlayback;
-}
+}  // namespace melodrix::sources
 
 namespace melodrix::disc {
 
 inline constexpr char kAllSongsEntry[] = "Все песни диска";
 // A play list made with another disc is not played: its entries point into that disc's image.
 inline constexpr char kOtherDiscList[] = "Этот плей-лист составлен для другого диска";
-// How often a text search shows the song it has reached (title line and lyric box), in ms.
-inline constexpr int kSearchProgressMs = 100;
 
 class DiscPanel : public QObject {
     Q_OBJECT
 public:
-    // Connects to the controls of the window's settings panel and fills the window's
-    // loadPlayListNames and prepareDiscSource hooks.
+    // Connects to the controls of the window's settings panel, fills the window's
+    // prepareDiscSource hook and adds the play-list names to the window's load.
     DiscPanel(window::MainWindow& window, window::SharedState& state);
     ~DiscPanel() override;
 
@@ -96,7 +94,7 @@ public:
     void fillLyricPanel();
     void showLyricText(std::string text);
     void showKaraokeLyricText(std::string utf8);
-    const std::string& lyricText() const { return m_lyricText; }
+    const std::string& lyricText() const { return m_lyricBox.text(); }
     void cmdSaveLyric_Click();
 
     // The song grid row `row` as the disc core reads it (cp1251 cells).
@@ -120,8 +118,9 @@ private:
     std::optional<DiscFingerprint> currentDisc();
     // List `name` (cp1251) was made for a disc other than the current one.
     bool listForOtherDisc(const std::string& name);
-    void searchFinish();
-    bool searchPoll(QElapsedTimer& sinceShown);
+    void searchFinish(sources::SearchRun& run);
+    // The text search's progress, at most every 100 ms: the title line and the lyric box show
+    // the song it has reached.
     void showSearchProgress();
 
     window::MainWindow& m_window;
@@ -129,9 +128,7 @@ private:
     sources::SongPlayback* m_playback = nullptr;
     std::unique_ptr<EntryClock> m_clock;
     int m_gridGuard = 0;
-    std::string m_lyricText;
-    bool m_karaokeWords = false;  // m_lyricText is a karaoke file's words, in UTF-8
-    QString m_shownText;
+    sources::LyricTextBox& m_lyricBox;  // txbLyric's, shared with the karaoke-file panel
     std::optional<PreparedDiscSong> m_song;
     bool m_indexProblemTold = false;
     bool m_playListProblemTold = false;
@@ -146,9 +143,7 @@ private:
     std::optional<DiscSeen> m_discSeen;
 };
 
-// How txbLyric shows a panel text (cp1251, or UTF-8 when `utf8`): a CR LF is one line break
-// and an extra LF right after it adds none, as a system edit box shows it.
-QString lyricBoxText(const std::string& panelText, bool utf8 = false);
+using sources::lyricBoxText;
 // The pattern and subjects of a search: upper case (Cyrillic included), spaces trimmed.
 QString searchKey(const QString& text);
 

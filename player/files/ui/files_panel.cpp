@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +15,6 @@
 #include "platform/base/file_error.h"
 #include "platform/grid/folder_lists.h"
 #include "player/disc/disc_image.h"
-#include "player/disc/ui/disc_panel.h"
 #include "player/files/file_copy.h"
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
@@ -30,6 +27,8 @@
 #include "player/lyrics/lyric_preview.h"
 #include "player/settings/cp1251.h"
 #include "player/settings/song_choices.h"
+#include "player/sources/lyric_text_box.h"
+#include "player/sources/search_run.h"
 #include "player/sources/song_playback.h"
 #include "player/sources/source_texts.h"
 #include "player/window/settings_panel.h"
@@ -43,17 +42,13 @@ using window::PlayState;
 
 namespace {
 
-const QString kFindCaption = QString::fromUtf8(sources::kFindCaption);
-const QString kAbortCaption = QString::fromUtf8(sources::kAbortFindCaption);
 const QString kNotFound = QString::fromUtf8(sources::kSongNotFound);
 const QString kOverwriteTitle = QStringLiteral("Выбранная песни уже есть в выбранном каталоге.");
 const QString kOverwrite = QStringLiteral("Перезаписать?");
 const QString kDeleteTitle = QString::fromUtf8(sources::kDeleteTitle);
 const QString kDelete = QString::fromUtf8(sources::kDeleteQuestion);
 
-// The text search shows how far it got this often, over the panels where the song's name goes.
-constexpr qint64 kProgressEveryMs = 100;
-
+// How far the text search got, shown over the panels where the song's name goes.
 QString searchProgress(int tested, int count) {
     return QStringLiteral("Поиск по тексту: %1 из %2").arg(tested).arg(count);
 }
@@ -129,7 +124,7 @@ std::string previewText(const fs::path& file, const settings::TranslationTable& 
 // paragraph ends, whichever character made them, as LF; no-break spaces as spaces), trimmed and
 // in upper case. Got without the box, which would repaint the panel for every file.
 QString searchableText(const std::string& preview) {
-    const QString shown = disc::lyricBoxText(preview, true);
+    const QString shown = sources::lyricBoxText(preview, true);
     QString text;
     text.reserve(shown.size());
     for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -161,10 +156,6 @@ FilesPanel::FilesPanel(window::SettingsPanel& panel, window::SharedState& state,
     : QObject(parent), m_panel(panel), m_state(state) {
     ask = sources::questionBox(&m_panel);
     tell = sources::messageBox(&m_panel);
-    // As the disc panel's box shows it (the program gives that panel's).
-    showLyricText = [this](const std::string& text) {
-        m_panel.txbLyric->setPlainText(disc::lyricBoxText(text, true));
-    };
     // Names left in cp1251 by Windows archives are listed too, decoded, and opened as stored.
     m_panel.File1->setNameDecoder([](const QByteArray& stored) {
         return QString::fromStdString(shownFileName(stored.toStdString()));
@@ -286,8 +277,7 @@ void FilesPanel::cmdFindKar_Click() {
     window::SettingsPanel& p = m_panel;
     grid::FileList* list = p.File1;
     if (!p.cmdFindKar.value()) {
-        p.cmdFindKar.setCaption(kFindCaption);
-        m_state.searchAbort = true;
+        sources::SearchRun::askToStop(m_state, p.cmdFindKar);
         return;
     }
     if (m_state.busy || list->listCount() == 0) {
@@ -302,15 +292,16 @@ void FilesPanel::cmdFindKar_Click() {
         p.cmdFindKar.setValue(false);
         return;
     }
-    m_state.busy = true;
-    m_state.searchAbort = false;
-    p.cmdFindKar.setCaption(kAbortCaption);
-
     const bool byText = p.chkFindKar.value();
     // The words are tested without showing them; the search ends on the file it reached, as if
     // it had shown each one on the way.
     int reached = -1;
     int tested = 0;
+    std::function<void()> progress;
+    if (byText) {
+        progress = [&] { p.lbTxtLyric->setText(searchProgress(tested, list->listCount())); };
+    }
+    sources::SearchRun run(m_state, p.cmdFindKar, progress);
     const auto test = [&](int i) {
         // Events let in by the poll may have changed the list under the search.
         if (i >= list->listCount()) {
@@ -328,16 +319,7 @@ void FilesPanel::cmdFindKar_Click() {
         list->setListIndex(i);
         return true;
     };
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    const auto pollAborted = [&] {
-        if (byText && sinceProgress.elapsed() >= kProgressEveryMs) {
-            sinceProgress.start();
-            p.lbTxtLyric->setText(searchProgress(tested, list->listCount()));
-        }
-        QCoreApplication::processEvents();
-        return m_state.searchAbort;
-    };
+    const auto pollAborted = [&] { return run.pollAborted(); };
     const SearchResult result = searchFileList(list->listCount(), selected, test, pollAborted);
     if (byText && reached >= 0 && reached < list->listCount()) {
         list->setListIndex(reached);
@@ -345,15 +327,27 @@ void FilesPanel::cmdFindKar_Click() {
     if (result.outcome == SearchOutcome::NotFound) {
         tell(kNotFound);
         if (!byText) {
-            m_state.busy = false;
+            run.finish();
             p.cmdFindKar.setValue(false);
             return;
         }
     }
     // An aborted search finishes too: a busy flag left set would lock every panel.
     p.cmdFindKar.setValue(false);
-    m_state.searchAbort = false;
-    m_state.busy = false;
+    run.finish();
+}
+
+void FilesPanel::showLyricText(std::string text) {
+    sources::LyricTextBox::of(*m_panel.txbLyric).showKaraokeText(std::move(text));
+}
+
+void FilesPanel::showStartFolder() {
+    window::SettingsPanel& p = m_panel;
+    p.File1->setPattern(QString::fromUtf8(kKaraokeFilePattern));
+    const QString folder = QString::fromStdString(m_state.currentFolder);
+    p.Drive1->setDrive(folder);
+    p.Dir1->setPath(folder);
+    p.File1->setPath(folder);
 }
 
 void FilesPanel::showKaraokeSource() {
@@ -374,14 +368,13 @@ void FilesPanel::cmdPlayKarFile_Click() {
     // The working copy itself is refused before anything is deleted: it would be destroyed.
     if (isWorkingCopy(copy, source) ||
         !matchesFilePattern(p.File1->fileName().toStdString(), kKaraokeFilePattern)) {
-        m_state.playState = PlayState::Stop;
+        if (m_playback) {
+            m_playback->stopSequence();
+        }
         return;
     }
-    removeQuietly(m_state.mediaFilePath);
-    m_state.playState = PlayState::Play;
-    m_state.mediaFilePath = copy;
-    m_state.songName = p.File1->fileName().toStdString();
-    m_state.songIdentity.clear();
+    removeQuietly(m_workingCopy);
+    m_workingCopy = copy;
     const bool words = hasLyricTimeline(copy);
     struct Prepared {
         lyrics::KaraokeLyrics lyrics;
@@ -418,20 +411,23 @@ void FilesPanel::cmdPlayKarFile_Click() {
         return;
     }
     m_lyrics = std::move(song.lyrics);
-    m_state.songIdentity = std::move(song.identity);
-    if (words && m_playback) {
-        m_playback->layOutRows(m_lyrics.longest);
-    }
     if (!m_playback) {
-        m_state.playState = PlayState::Stop;
         return;
     }
-    m_playback->startPlayback(&m_lyrics.events, &m_lyrics.rows);
+    if (words) {
+        m_playback->layOutRows(m_lyrics.longest);
+    }
+    m_playback->startPlayback({.file = copy,
+                               .name = p.File1->fileName().toStdString(),
+                               .identity = std::move(song.identity),
+                               .events = &m_lyrics.events,
+                               .rows = &m_lyrics.rows,
+                               .source = sources::Source::KaraokeFiles});
 }
 
 void FilesPanel::nextKarFile() {
     window::SettingsPanel& p = m_panel;
-    if (m_state.playState != PlayState::Wait) {
+    if (!m_playback || m_playback->playState() != PlayState::Wait) {
         return;
     }
     const auto next = nextFileIndex(p.File1->listIndex(), p.File1->listCount(),
@@ -444,7 +440,7 @@ void FilesPanel::nextKarFile() {
     if (m_playback) {
         m_playback->clipStep();
     }
-    removeQuietly(m_state.mediaFilePath);
+    removeQuietly(m_workingCopy);
     cmdPlayKarFile_Click();
 }
 
@@ -474,9 +470,9 @@ bool FilesPanel::playFromOutside(const fs::path& file) {
 }
 
 void FilesPanel::endSequence() {
-    m_state.playState = PlayState::Stop;
     if (m_playback) {
-        m_playback->parkBackground();
+        m_playback->endSequence();
+        return;
     }
     m_panel.show();
     m_panel.raise();

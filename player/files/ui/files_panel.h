@@ -36,9 +36,9 @@ public:
     // Message boxes (Russian texts, No preselected on questions); tests replace them.
     sources::Ask ask;
     sources::Tell tell;
-    // Shows a lyric text (UTF-8, CR LF line ends; empty clears) in txbLyric. The program
-    // gives the disc panel's, so Save Lyric writes the preview as it was built.
-    std::function<void(const std::string& text)> showLyricText;
+
+    // The load: the browser on the current folder, showing the karaoke files.
+    void showStartFolder();
 
     // Browser and search.
     void Drive1_Change();
@@ -82,14 +82,18 @@ private:
     void showKaraokeColumn();
     std::string playListRoot() const;
     void endSequence();
+    // Shows a preview (UTF-8, CR LF line ends; empty clears) in the lyric text box that both
+    // sources share, so that Save Lyric writes it as it was built.
+    void showLyricText(std::string text);
 
     window::SettingsPanel& m_panel;
     window::SharedState& m_state;
     sources::SongPlayback* m_playback = nullptr;
     int m_nameGuard = 0;
     bool m_showingFolder = false;
-    int m_previewClicks = 0;   // File1 clicks so far: a preview shows only if none came after
-    bool m_preparing = false;  // a song is being copied and read
+    int m_previewClicks = 0;    // File1 clicks so far: a preview shows only if none came after
+    bool m_preparing = false;   // a song is being copied and read
+    std::string m_workingCopy;  // the last song's working copy, replaced by the next one's
     lyrics::KaraokeLyrics m_lyrics;
 };
 

@@ -9,8 +9,10 @@ namespace melodrix::files {
 
 FilesPanel* attachFilesPanel(window::MainWindow& window, window::SharedState& state) {
     auto* files = new FilesPanel(window.panel(), state, &window);
+    window.addLoadStep("the karaoke-file browser", [files] { files->showStartFolder(); });
+    window.addLoadStep("the play-list folders",
+                       [files, &state] { files->readFileSys(state.userDataFolder + "PlayLists"); });
     window::MainWindowHooks& hooks = window.hooks();
-    hooks.readFileSys = [files](const std::string& folder) { files->readFileSys(folder); };
     hooks.prepareKaraokeSource = [files] {
         files->showKaraokeSource();
         return true;

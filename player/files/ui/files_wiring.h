@@ -1,5 +1,6 @@
-// Joins the karaoke-file panel to the main window: its controls, the load's list of play-list
-// folders and the source switch's karaoke hook. The panel is owned by the window.
+// Joins the karaoke-file panel to the main window: its controls, its part of the load (the
+// browser on the current folder, the list of play-list folders) and the source switch's karaoke
+// hook. The panel is owned by the window.
 #pragma once
 
 namespace melodrix::window {

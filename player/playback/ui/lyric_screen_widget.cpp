@@ -233,9 +233,11 @@ void LyricScreenWidget::showNotice(const QString& text) {
     }
     // A readable size for the screen, smaller until the line fits with a margin on each side.
     const int room = width() * 9 / 10;
+    // The font is sized in pixels (pointSize() reads -1), so it shrinks by pixels.
     QFont font = sized(m_font, std::max(8, height() / 24));
-    while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room) {
-        font.setPointSize(font.pointSize() - 1);
+    const int smallest = pixelSizeOf(8);
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(text) > room) {
+        font.setPixelSize(font.pixelSize() - 1);
     }
     const QFontMetrics metrics(font);
     const QString line = metrics.elidedText(text, Qt::ElideMiddle, room);
