@@ -103,6 +103,13 @@ std::optional<SongLoudness> loudnessFromReplayGain(std::string_view gain, std::s
     return loudness;
 }
 
+std::optional<SongLoudness> soundLoudness(std::span<const float> interleaved) {
+    if (interleaved.size() < 2) return std::nullopt;
+    Meter meter;
+    meter.add(interleaved.data(), static_cast<int>(interleaved.size() / 2));
+    return meter.result();
+}
+
 std::optional<SongLoudness> audioFileLoudness(const std::string& path, std::stop_token stop,
                                               std::string* source) {
     auto audio = DecodedAudio::open(path, nullptr);

@@ -43,6 +43,9 @@ double linearGain(double db);
 // not read as a number of dB within +-60 or the peak as a positive number.
 std::optional<SongLoudness> loudnessFromReplayGain(std::string_view gain, std::string_view peak);
 
+// The loudness of stereo sound at 44.1 kHz (interleaved); nothing when there is none.
+std::optional<SongLoudness> soundLoudness(std::span<const float> interleaved);
+
 // The loudness of an audio file (anything DecodedAudio opens): its ReplayGain tags when it has
 // them, else measured over the whole file. Nothing when it cannot be decoded or when stopped;
 // `source` (may be null) says "replaygain" or "measured".
