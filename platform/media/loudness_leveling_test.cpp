@@ -109,6 +109,46 @@ TEST(LoudnessLeveling, AMidiSongIsMeasuredAsTheSynthesizerPlaysIt) {
     EXPECT_NEAR(levelled.heard->lufs, kTargetLufs, 1.0);
 }
 
+TEST(LoudnessLeveling, ASongPlaysAtOnceAndItsGainGlidesInWhenMeasured) {
+    mediaTestApp();
+    for (const bool midi : {true, false}) {
+        SCOPED_TRACE(midi ? "MIDI" : "MP3");
+        TestFolder folder;
+        std::string path = fixture("quiet.mp3");
+        if (midi) {
+            MidiSongBuilder song(480);
+            song.tempo(0, 120).program(0, 0);
+            for (std::uint32_t tick = 0; tick < 3840; tick += 240)
+                song.note(tick, 200, 60 + static_cast<int>(tick / 240) % 12, 0, 50);
+            const auto bytes = song.endAt(3840).bytes();
+            path = (folder.path() / "song.mid").string();
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        std::vector<float> sound;
+        std::mutex soundMutex;
+        MidiSynth synth({MidiSynth::Output::Null, 1.0, [&](const float* rendered, int frames) {
+                             std::lock_guard lock(soundMutex);
+                             sound.insert(sound.end(), rendered, rendered + 2 * frames);
+                         }});
+        ASSERT_TRUE(synth.waitUntilReady(std::chrono::seconds(30)));
+        SystemMediaDevice device(synth);
+        device.enableLoudnessLeveling(nullptr);
+        QSignalSpy settled(&device, &SystemMediaDevice::loudnessSettled);
+        QSignalSpy done(&device, &MediaDevice::done);
+        device.setFileName(QString::fromStdString(path));
+        device.open();
+        device.play();
+        EXPECT_FALSE(device.loudnessIsSettled()) << "Play did not wait for the measurement";
+        ASSERT_TRUE(done.wait(30000));
+        EXPECT_EQ(done.front().front().toInt(), MediaDevice::kNotifySuccessful);
+        EXPECT_EQ(settled.count(), 1) << "measured while it played";
+        std::lock_guard lock(soundMutex);
+        EXPECT_GT(sound.size(), 2u * 44100 * 3) << "played through";
+    }
+}
+
 TEST(LoudnessLeveling, ASongIsMeasuredOnceAndTaggedFilesAreNotMeasured) {
     auto memory = std::make_shared<CountingMemory>();
     const Played first = play(fixture("loud.mp3"), true, memory);
