@@ -29,12 +29,16 @@ std::optional<media::SongLoudness> FileLoudnessMemory::recall(const std::string&
     *identity = name;
     const auto kept = m_cache->find(name);
     if (!kept) return std::nullopt;
+    qCDebug(logPlayback, "loudness of %s known: %.2f LUFS, peak %.2f dBFS", name.c_str(),
+            kept->lufs, kept->peakDbfs);
     return media::SongLoudness{kept->lufs, kept->peakDbfs};
 }
 
 void FileLoudnessMemory::keep(const std::string& identity, const media::SongLoudness& loudness) {
     std::lock_guard lock(m_mutex);
     if (!m_cache || !m_cache->set(identity, {loudness.lufs, loudness.peakDbfs})) return;
+    qCInfo(logPlayback, "loudness of %s measured: %.2f LUFS, peak %.2f dBFS", identity.c_str(),
+           loudness.lufs, loudness.peakDbfs);
     try {
         settings::saveLoudnessCache(m_file, *m_cache);
     } catch (const FileError& error) {
