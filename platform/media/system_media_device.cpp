@@ -1,5 +1,8 @@
 #include "platform/media/system_media_device.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -21,6 +24,9 @@ namespace {
 // Songs are a few hundred kilobytes; anything this large named like a MIDI file is not one, and
 // reading it whole could exhaust memory.
 constexpr qint64 kMaxMidiFileBytes = 64 * 1024 * 1024;
+
+// The nice value of a loudness measurement's thread (Linux sets it per thread).
+constexpr int kMeasuringNice = 10;
 
 bool startsWithMidiHeader(const QString& path) {
     QFile file(path);
