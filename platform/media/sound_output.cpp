@@ -47,9 +47,13 @@ struct SoundOutput::Impl {
         if (atOnce) {
             heardSongGain = target;
             glideFrames = 0;
-        } else if (target != glideTarget && target != heardSongGain) {
-            glideFrames = static_cast<int>(kSampleRate * kSongGainGlide.count() / 1000);
-            glideStep = (target - heardSongGain) / static_cast<float>(glideFrames);
+        } else if (target != glideTarget) {
+            // A new gain: from the one heard now, wherever an earlier glide had got to.
+            glideFrames = target == heardSongGain
+                              ? 0
+                              : static_cast<int>(kSampleRate * kSongGainGlide.count() / 1000);
+            if (glideFrames > 0)
+                glideStep = (target - heardSongGain) / static_cast<float>(glideFrames);
         }
         glideTarget = target;
         const float gain = volume.load(std::memory_order_relaxed);

@@ -149,6 +149,19 @@ TEST(SoundOutputTest, ASongGainGlidesInWithoutAStepAndASongStartTakesItAtOnce) {
     EXPECT_GT(left.front(), 0.24f) << "it starts from the gain heard";
     EXPECT_EQ(left.back(), 0.0625f) << "and ends on the new one";
     EXPECT_EQ(output.songGain(), 0.5f);
+
+    // Another gain halfway through a glide glides on from where it got.
+    left.clear();
+    output.setSongGain(2.0f, false);
+    ASSERT_TRUE(pulled->pull(glide / 2));
+    output.setSongGain(1.0f, false);
+    for (int pulledFrames = 0; pulledFrames < glide + 512; pulledFrames += 64)
+        ASSERT_TRUE(pulled->pull(64));
+    largestStep = 0;
+    for (std::size_t i = 1; i < left.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(left[i] - left[i - 1]));
+    EXPECT_LT(largestStep, 0.001f);
+    EXPECT_EQ(left.back(), 0.125f);
 }
 
 }  // namespace
