@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libswresample/swresample.h>
@@ -366,6 +367,17 @@ std::optional<std::chrono::steady_clock::time_point> DecodedAudio::firstRender()
 std::string DecodedAudio::failure() const {
     std::lock_guard lock(d->mutex);
     return d->failure;
+}
+
+std::string DecodedAudio::tag(const std::string& name) const {
+    // Set once by open and never changed: no lock needed.
+    const AVDictionary* places[] = {d->format->metadata,
+                                    d->format->streams[d->streamIndex]->metadata};
+    for (const AVDictionary* place : places) {
+        if (const AVDictionaryEntry* entry = av_dict_get(place, name.c_str(), nullptr, 0))
+            return entry->value;
+    }
+    return {};
 }
 
 bool DecodedAudio::render(float* interleaved, int frames, std::int64_t firstFrame) {

@@ -50,6 +50,9 @@ public:
     std::optional<std::chrono::steady_clock::time_point> firstRender() const;
     // Why decoding failed during the play, if it did (English).
     std::string failure() const;
+    // The file's tag `name` (letter case ignored), from the file or else its audio stream; empty
+    // when it has none.
+    std::string tag(const std::string& name) const;
 
     bool render(float* interleaved, int frames, std::int64_t firstFrame) override;
 

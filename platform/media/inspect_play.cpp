@@ -14,10 +14,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
 #include "platform/media/midi_synth.h"
+#include "platform/media/song_loudness.h"
 #include "platform/media/system_media_device.h"
 
 namespace melodrix::media {
@@ -28,13 +30,15 @@ void printUsage() {
     std::fprintf(
         stderr,
         "usage: play FILE [--seconds S] [--every MS] [--tempo PERCENT] [--key SEMITONES]\n"
-        "            [--mute CHANNEL] [--wav OUT.wav]\n"
+        "            [--mute CHANNEL] [--wav OUT.wav] [--own-level]\n"
         "  plays FILE (MIDI, or audio: WAV, MP3, OGG, Opus, FLAC, M4A) on the media device,\n"
         "  printing every MS ms (default 100, at least 10) the wall time, the position (MIDI:\n"
         "  sixteenths, audio: ms of song time) and the mode; --seconds stops after S s;\n"
         "  --tempo (50..200) and --key (-12..12) change the song, --mute (1..16) silences a\n"
         "  MIDI song's channel, as the guide melody key does; --wav plays on the null\n"
-        "  output and writes the rendered sound to a 16-bit WAV file\n");
+        "  output and writes the rendered sound to a 16-bit WAV file; the song is brought to\n"
+        "  %.0f LUFS as the program plays it (measured before Play), unless --own-level\n",
+        kTargetLufs);
 }
 
 // The rendered sound as 16-bit samples, gathered on the rendering thread.
@@ -97,6 +101,7 @@ int runInspectPlay(int argc, char** argv) {
     std::optional<int> key;
     std::optional<int> mute;
     std::string wavPath;
+    bool ownLevel = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -117,6 +122,8 @@ int runInspectPlay(int argc, char** argv) {
             ++i;
         } else if (arg == "--wav" && hasValue) {
             wavPath = argv[++i];
+        } else if (arg == "--own-level") {
+            ownLevel = true;
         } else if (arg == "-h" || arg == "--help" || arg.rfind("--", 0) == 0) {
             printUsage();
             return 2;
@@ -160,6 +167,8 @@ int runInspectPlay(int argc, char** argv) {
     if (!synth.problem().empty()) std::printf("# %s\n", synth.problem().c_str());
 
     SystemMediaDevice device(synth);
+    // Measured afresh each time: the tool keeps nothing in the user's data folder.
+    if (!ownLevel) device.enableLoudnessLeveling(nullptr);
     QElapsedTimer clock;
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
@@ -191,6 +200,22 @@ int runInspectPlay(int argc, char** argv) {
     device.command(QStringLiteral("Open"));
     if (!device.openFailure().isEmpty())
         std::printf("# cannot play: %s\n", device.openFailure().toLocal8Bit().constData());
+    if (!ownLevel && device.openFailure().isEmpty()) {
+        // The loudness is known before Play, as it is for a song the program has met before.
+        QElapsedTimer measuring;
+        measuring.start();
+        QEventLoop wait;
+        QObject::connect(&device, &SystemMediaDevice::loudnessSettled, &wait, &QEventLoop::quit);
+        if (!device.loudnessIsSettled()) wait.exec();
+        if (const auto& loudness = device.loudness()) {
+            std::printf("# loudness %.1f LUFS, peak %.1f dBFS: gain %+.1f dB (%.2f s)\n",
+                        loudness->lufs, loudness->peakDbfs, loudnessGainDb(*loudness),
+                        measuring.elapsed() / 1000.0);
+        } else {
+            std::printf("# loudness not measured: played at its own level\n");
+        }
+        clock.restart();
+    }
     if (tempo) {
         device.setTempoPercent(*tempo);
         if (device.tempoPercent() != *tempo)

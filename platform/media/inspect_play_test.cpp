@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/media/song_loudness.h"
 #include "tests/support/media_test_app.h"
 #include "tests/support/midi_song_builder.h"
 #include "tests/support/test_folder.h"
@@ -76,6 +77,39 @@ TEST(InspectPlayTest, AFailureSaysWhy) {
     const auto run = play(folder, std::vector<std::uint8_t>(text.begin(), text.end()), {});
     EXPECT_NE(run.out.find("\nDone 8\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("not played: "), std::string::npos) << run.err;
+}
+
+// The loudness of the 16-bit stereo WAV that --wav writes.
+std::optional<SongLoudness> wavLoudness(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> sound;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                      static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+        sound.push_back(static_cast<float>(sample) / 32767.0f);
+    }
+    return soundLoudness(sound);
+}
+
+TEST(InspectPlayTest, TheWavIsAtTheTargetLoudnessUnlessAtItsOwnLevel) {
+    TestFolder folder;
+    MidiSongBuilder soft(96);
+    soft.tempo(0, 120);
+    for (std::uint32_t tick = 0; tick < 384; tick += 48)
+        soft.note(tick, 40, 60 + static_cast<int>(tick / 48), 0, 40);
+    const auto song = soft.endAt(384).bytes();
+    const auto levelledWav = (folder.path() / "levelled.wav").string();
+    const auto ownWav = (folder.path() / "own.wav").string();
+    const auto levelled = play(folder, song, {"--every", "500", "--wav", levelledWav});
+    const auto own = play(folder, song, {"--every", "500", "--wav", ownWav, "--own-level"});
+    EXPECT_NE(levelled.out.find("\n# loudness "), std::string::npos) << levelled.out;
+    EXPECT_EQ(own.out.find("# loudness"), std::string::npos) << own.out;
+    const auto levelledLoudness = wavLoudness(levelledWav);
+    const auto ownLoudness = wavLoudness(ownWav);
+    ASSERT_TRUE(levelledLoudness && ownLoudness);
+    EXPECT_NEAR(levelledLoudness->lufs, kTargetLufs, 1.0);
+    EXPECT_LT(ownLoudness->lufs, kTargetLufs - 3) << "soft notes, played as they are";
 }
 
 TEST(InspectPlayTest, TempoEveryAndWavOptions) {

@@ -11,6 +11,7 @@
 #include <fluidsynth.h>
 
 #include "platform/media/rendered_tick_log.h"
+#include "platform/media/song_loudness.h"
 #include "platform/media/sound_font_finder.h"
 #include "platform/media/sound_library_log.h"
 #include "platform/media/sound_output.h"
@@ -94,6 +95,7 @@ void MidiSynth::Impl::load() {
     settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", double{kSampleRate});
     fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_settings_setnum(settings, "synth.gain", kMidiSynthGain);
     if (!fonts.empty() && fonts.front().dynamicSampleLoading)
         fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     synth = new_fluid_synth(settings);

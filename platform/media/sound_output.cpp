@@ -32,15 +32,54 @@ struct SoundOutput::Impl {
     std::int64_t rendered = 0;
     // Read by the render thread without a lock: a change is heard from the next block.
     std::atomic<float> volume{1.0f};
+    std::atomic<float> songGain{1.0f};
+    std::atomic<bool> songGainAtOnce{false};
+    // The song gain as heard, gliding towards `songGain`; render thread only.
+    float heardSongGain = 1.0f;
+    float glideTarget = 1.0f;
+    float glideStep = 0.0f;
+    int glideFrames = 0;
+
+    void applyGain(float* interleaved, int frames) {
+        // The flag first: a gain set at once is stored before its flag, so it is the one read.
+        const bool atOnce = songGainAtOnce.exchange(false);
+        const float target = songGain.load();
+        if (atOnce) {
+            heardSongGain = target;
+            glideFrames = 0;
+        } else if (target != glideTarget) {
+            // A new gain: from the one heard now, wherever an earlier glide had got to.
+            glideFrames = target == heardSongGain
+                              ? 0
+                              : static_cast<int>(kSampleRate * kSongGainGlide.count() / 1000);
+            if (glideFrames > 0)
+                glideStep = (target - heardSongGain) / static_cast<float>(glideFrames);
+        }
+        glideTarget = target;
+        const float gain = volume.load(std::memory_order_relaxed);
+        if (glideFrames == 0) {
+            heardSongGain = target;
+            if (const float total = gain * heardSongGain; total != 1.0f) {
+                std::for_each(interleaved, interleaved + 2 * static_cast<std::ptrdiff_t>(frames),
+                              [total](float& sample) { sample *= total; });
+            }
+            return;
+        }
+        for (int i = 0; i < frames; ++i) {
+            if (glideFrames > 0) {
+                heardSongGain += glideStep;
+                if (--glideFrames == 0) heardSongGain = target;
+            }
+            interleaved[2 * i] *= gain * heardSongGain;
+            interleaved[2 * i + 1] *= gain * heardSongGain;
+        }
+    }
 
     bool render(float* interleaved, int frames) {
         std::lock_guard lock(sourceMutex);
         if (!source || !source->render(interleaved, frames, rendered)) return false;
         rendered += frames;
-        if (const float gain = volume.load(std::memory_order_relaxed); gain != 1.0f) {
-            std::for_each(interleaved, interleaved + 2 * static_cast<std::ptrdiff_t>(frames),
-                          [gain](float& sample) { sample *= gain; });
-        }
+        applyGain(interleaved, frames);
         if (options.rendered) options.rendered(interleaved, frames);
         return true;
     }
@@ -137,5 +176,12 @@ void SoundOutput::setVolume(float gain) {
 }
 
 float SoundOutput::volume() const { return d->volume.load(std::memory_order_relaxed); }
+
+void SoundOutput::setSongGain(float gain, bool atOnce) {
+    d->songGain.store(std::max(gain, 0.0f));
+    if (atOnce) d->songGainAtOnce.store(true);
+}
+
+float SoundOutput::songGain() const { return d->songGain.load(std::memory_order_relaxed); }
 
 }  // namespace melodrix::media

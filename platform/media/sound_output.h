@@ -70,6 +70,12 @@ public:
     // the next rendered block on. 1 at first.
     void setVolume(float gain);
     float volume() const;
+    // The playing song's loudness correction (song_loudness.h), applied with the volume and not
+    // limited to 1. A change glides over kSongGainGlide so that no click is heard; `atOnce` is
+    // for a song about to start. 1 at first.
+    void setSongGain(float gain, bool atOnce);
+    float songGain() const;
+    static constexpr std::chrono::milliseconds kSongGainGlide{50};
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "platform/media/sound_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,57 @@ TEST(SoundOutputTest, TheVolumeScalesEverySourceAndWhatToolsKeep) {
                                 [&c](float sample) { return sample == c.sample; }))
             << "volume " << c.volume << ": " << kept.front();
     }
+}
+
+TEST(SoundOutputTest, ASongGainGlidesInWithoutAStepAndASongStartTakesItAtOnce) {
+    PulledOutput* pulled = nullptr;
+    std::vector<float> left;
+    SoundOutput::Options options;
+    options.opener = [&pulled](AudioOutput::Render render) {
+        auto output = std::make_unique<PulledOutput>(std::move(render));
+        pulled = output.get();
+        return std::unique_ptr<AudioOutput>(std::move(output));
+    };
+    options.rendered = [&left](const float* interleaved, int frames) {
+        for (int i = 0; i < frames; ++i) left.push_back(interleaved[2 * i]);
+    };
+    SoundOutput output(std::move(options));
+    ASSERT_TRUE(output.waitUntilReady(5s));
+    CountingSource source;  // renders 0.25 everywhere
+    output.attach(&source);
+    output.setVolume(0.5f);
+
+    output.setSongGain(2.0f, true);
+    ASSERT_TRUE(pulled->pull(256));
+    EXPECT_EQ(left.front(), 0.25f) << "volume 0.5 times song gain 2 from the first frame";
+    EXPECT_EQ(left.back(), 0.25f);
+
+    // Measured while the song plays: no jump larger than the glide's step, in small blocks.
+    left.clear();
+    output.setSongGain(0.5f, false);
+    const int glide = SoundOutput::kSampleRate * SoundOutput::kSongGainGlide.count() / 1000;
+    for (int pulledFrames = 0; pulledFrames < glide + 512; pulledFrames += 64)
+        ASSERT_TRUE(pulled->pull(64));
+    float largestStep = 0;
+    for (std::size_t i = 1; i < left.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(left[i] - left[i - 1]));
+    EXPECT_LT(largestStep, 0.001f) << "a step at once would be 0.1875";
+    EXPECT_GT(left.front(), 0.24f) << "it starts from the gain heard";
+    EXPECT_EQ(left.back(), 0.0625f) << "and ends on the new one";
+    EXPECT_EQ(output.songGain(), 0.5f);
+
+    // Another gain halfway through a glide glides on from where it got.
+    left.clear();
+    output.setSongGain(2.0f, false);
+    ASSERT_TRUE(pulled->pull(glide / 2));
+    output.setSongGain(1.0f, false);
+    for (int pulledFrames = 0; pulledFrames < glide + 512; pulledFrames += 64)
+        ASSERT_TRUE(pulled->pull(64));
+    largestStep = 0;
+    for (std::size_t i = 1; i < left.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(left[i] - left[i - 1]));
+    EXPECT_LT(largestStep, 0.001f);
+    EXPECT_EQ(left.back(), 0.125f);
 }
 
 }  // namespace

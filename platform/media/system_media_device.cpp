@@ -1,7 +1,11 @@
 #include "platform/media/system_media_device.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
 
 #include <QFile>
@@ -20,6 +24,9 @@ namespace {
 // Songs are a few hundred kilobytes; anything this large named like a MIDI file is not one, and
 // reading it whole could exhaust memory.
 constexpr qint64 kMaxMidiFileBytes = 64 * 1024 * 1024;
+
+// The nice value of a loudness measurement's thread (Linux sets it per thread).
+constexpr int kMeasuringNice = 10;
 
 bool startsWithMidiHeader(const QString& path) {
     QFile file(path);
@@ -79,6 +86,9 @@ SystemMediaDevice::SystemMediaDevice(MidiSynth& synth, QObject* parent)
 }
 
 SystemMediaDevice::~SystemMediaDevice() {
+    // Joined before the object goes: a measurement posts its result to it.
+    stopMeasuring();
+    m_measuring.clear();
     if (m_mode == Mode::Playing) stopSound();
     if (m_audio) m_synth.output().detach(m_audio.get());
 }
@@ -123,6 +133,62 @@ void SystemMediaDevice::open() {
     m_heldPosition = 0;
     m_mode = Mode::Stopped;
     resetKeyAndTempo();
+    if (m_leveling && !m_openFailed) startMeasuring();
+}
+
+void SystemMediaDevice::enableLoudnessLeveling(std::shared_ptr<LoudnessMemory> memory) {
+    m_leveling = true;
+    m_loudnessMemory = std::move(memory);
+}
+
+void SystemMediaDevice::stopMeasuring() {
+    for (auto& measuring : m_measuring) measuring->thread.request_stop();
+}
+
+void SystemMediaDevice::startMeasuring() {
+    std::erase_if(m_measuring, [](const auto& measuring) { return measuring->finished.load(); });
+    auto measuring = std::make_unique<Measuring>();
+    const std::uint64_t serial = m_openSerial;
+    const bool midi = m_kind == Kind::Midi;
+    const std::string path = QFileInfo(m_fileName).absoluteFilePath().toStdString();
+    measuring->thread =
+        std::jthread([this, serial, midi, path, midiFile = m_midiFile, memory = m_loudnessMemory,
+                      done = &measuring->finished](std::stop_token stop) {
+            std::string identity;
+            std::optional<SongLoudness> loudness;
+            if (memory) loudness = memory->recall(path, &identity);
+            if (!loudness && midi) {
+                // The synthesizer's SoundFont, once it has found one.
+                while (!m_synth.isReady() && !stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                loudness = midiFileLoudness(midiFile, m_synth.soundFont(), stop);
+                if (loudness && memory && !identity.empty()) memory->keep(identity, *loudness);
+            } else if (!loudness) {
+                loudness = audioFileLoudness(path, stop);
+                if (loudness && memory && !identity.empty()) memory->keep(identity, *loudness);
+            }
+            if (!stop.stop_requested()) {
+                QMetaObject::invokeMethod(
+                    this, [this, serial, loudness] { onLoudnessMeasured(serial, loudness); },
+                    Qt::QueuedConnection);
+            }
+            *done = true;
+        });
+    m_measuring.push_back(std::move(measuring));
+}
+
+void SystemMediaDevice::onLoudnessMeasured(std::uint64_t serial,
+                                           std::optional<SongLoudness> loudness) {
+    if (serial != m_openSerial || m_mode == Mode::NotOpen || m_mode == Mode::Exited) return;
+    m_loudness = loudness;
+    m_loudnessSettled = true;
+    if (m_mode == Mode::Playing) applySongGain(false);
+    emit loudnessSettled();
+}
+
+void SystemMediaDevice::applySongGain(bool atOnce) {
+    const double db = m_loudness ? loudnessGainDb(*m_loudness) : 0.0;
+    m_synth.output().setSongGain(static_cast<float>(linearGain(db)), atOnce);
 }
 
 void SystemMediaDevice::volumeChanged() {
@@ -184,6 +250,8 @@ void SystemMediaDevice::play() {
     }
     m_mode = Mode::Playing;
     m_heldPosition = 0;
+    // This song's loudness correction, or none yet: it glides in when its measurement ends.
+    applySongGain(true);
     // A sound server lost during an earlier song is tried again for this one.
     m_synth.output().reopenIfLost();
     // Songs end on the rendering thread; the news is posted back here, where a stale one (for a
@@ -261,6 +329,10 @@ void SystemMediaDevice::close() {
     }
     m_midiFile.clear();
     m_tempo.reset();
+    ++m_openSerial;
+    stopMeasuring();
+    m_loudness.reset();
+    m_loudnessSettled = false;
     m_kind = Kind::None;
     m_openFailed = false;
     m_heldPosition = 0;

@@ -4,14 +4,17 @@
 // timer; the sound renders on the output's own thread. Contract: media_device.h.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QTimer>
 
 #include "platform/media/media_device.h"
+#include "platform/media/song_loudness.h"
 #include "platform/media/tempo_map.h"
 
 namespace melodrix::media {
@@ -48,9 +51,23 @@ public:
     // Why the open file cannot play (English, for the log); empty when it can.
     QString openFailure() const { return m_openFailure; }
 
+    // Every song brought to the same loudness (song_loudness.h): from now on each file opened is
+    // measured on a thread of its own (or recalled from `memory`, which may be null, and kept
+    // there), and its gain is applied as soon as it is known, gliding in if the song already
+    // plays. Off at first: songs play at the synthesizer's and the files' own level.
+    void enableLoudnessLeveling(std::shared_ptr<LoudnessMemory> memory);
+    // The open file's loudness once settled (see loudnessSettled); nothing before, or when it
+    // could not be measured.
+    const std::optional<SongLoudness>& loudness() const { return m_loudness; }
+    bool loudnessIsSettled() const { return m_loudnessSettled; }
+
     // Which source plays a file: by its name's ending, else by its first bytes.
     enum class Kind { None, Midi, Audio };
     static Kind kindOfFile(const QString& path);
+
+signals:
+    // The open file's loudness is known, or known not to be measurable (with leveling on).
+    void loudnessSettled();
 
 protected:
     void keyOrTempoChanged() override;
@@ -64,6 +81,10 @@ private:
     void stopSound();
     void checkSynthProblem();
     qint32 livePosition() const;
+    void startMeasuring();
+    void stopMeasuring();
+    void onLoudnessMeasured(std::uint64_t serial, std::optional<SongLoudness> loudness);
+    void applySongGain(bool atOnce);
 
     MidiSynth& m_synth;
     QString m_fileName;
@@ -81,6 +102,19 @@ private:
     // While not playing: the position to report; while playing: the highest one reported.
     mutable qint32 m_heldPosition = 0;
     QString m_problem;
+
+    // Loudness leveling: measurements run on threads of their own; one that was stopped (by the
+    // next Open) finishes within a block and is joined later, never waited for by the UI.
+    struct Measuring {
+        std::atomic<bool> finished{false};
+        std::jthread thread;
+    };
+    bool m_leveling = false;
+    std::shared_ptr<LoudnessMemory> m_loudnessMemory;
+    std::vector<std::unique_ptr<Measuring>> m_measuring;
+    std::uint64_t m_openSerial = 0;
+    std::optional<SongLoudness> m_loudness;
+    bool m_loudnessSettled = false;
 };
 
 }  // namespace melodrix::media

@@ -20,6 +20,7 @@
 #include "player/files/open_target.h"
 #include "player/settings/record_file.h"
 #include "player/shell/first_run_setup.h"
+#include "player/shell/loudness_memory.h"
 #include "player/shell/open_files.h"
 #include "player/shell/panel_wiring.h"
 #include "player/shell/start_folder_chooser.h"
@@ -296,6 +297,8 @@ void Application::openChooser() {
 void Application::openMainWindow() {
     window::PlaybackDevices devices;
     auto device = std::make_unique<media::SystemMediaDevice>(*m_synth);
+    device->enableLoudnessLeveling(std::make_shared<FileLoudnessMemory>(
+        std::filesystem::path(m_state.userDataFolder) / settings::kLoudnessFileName));
     QObject::connect(device.get(), &media::MediaDevice::problem,
                      [this](const QString& message) { showDeviceProblem(message); });
     devices.MCI = std::move(device);
