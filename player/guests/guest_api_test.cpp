@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/guests/guest_parse.h"
+#include "player/guests/guest_settings.h"
 #include "player/guests/guest_text.h"
 
 namespace melodrix::guests {
@@ -169,6 +170,17 @@ TEST(GuestParse, TargetsAndBodies) {
           R"({"a":"b"} x)", "{\"a\":\"\x01\"}", R"({"a":"\x"})"}) {
         EXPECT_FALSE(parseStringObject(bad)) << bad;
     }
+}
+
+TEST(GuestSettings, ReadsWhatItKnowsAndKeepsDefaultsForTheRest) {
+    const auto s = parseGuestSettings("port=9000\r\nperSinger=5\ntotal=oops\nother=1\n");
+    EXPECT_EQ(s.port, 9000);
+    EXPECT_EQ(s.limits.perSinger, 5U);
+    EXPECT_EQ(s.limits.total, 200U);
+    const auto bad = parseGuestSettings("port=70000\nperSinger=0\ntotal=5000");
+    EXPECT_EQ(bad.port, 8580);
+    EXPECT_EQ(bad.limits.perSinger, 3U);
+    EXPECT_EQ(bad.limits.total, 200U);
 }
 
 }  // namespace

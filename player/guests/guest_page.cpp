@@ -25,6 +25,7 @@ ul { list-style: none; padding: 0; margin: 0; }
 #songs li:active { background: #344054; }
 #songs .kind { color: #98a2b3; font-size: 0.85em; margin-left: 0.4em; }
 #queue li, #now { padding: 0.35em 0.5em; }
+#queue { max-height: 12em; overflow-y: auto; }
 .singer { color: #fdb022; }
 #status { min-height: 1.4em; margin: 0.6em 0; color: #6ce9a6; }
 #status.bad { color: #fda29b; }
@@ -35,14 +36,14 @@ ul { list-style: none; padding: 0; margin: 0; }
 <h1>Караоке: заказ песен</h1>
 <label for="name">Ваше имя</label>
 <input id="name" maxlength="40" autocomplete="nickname">
-<label for="search">Поиск песни: название или номер</label>
-<input id="search" type="search" autocomplete="off">
-<div id="status" role="status"></div>
-<ul id="songs"></ul>
 <h2>Сейчас поёт</h2>
 <div id="now">—</div>
 <h2>Дальше</h2>
 <ul id="queue"></ul>
+<label for="search">Поиск песни: название или номер</label>
+<input id="search" type="search" autocomplete="off">
+<div id="status" role="status"></div>
+<ul id="songs"></ul>
 </main>
 <script>
 "use strict";

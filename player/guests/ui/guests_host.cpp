@@ -19,7 +19,10 @@ namespace melodrix::guests {
 
 GuestsHost::GuestsHost(std::filesystem::path userDataFolder,
                        std::function<GuestSongSources()> sources, QObject* parent)
-    : QObject(parent), m_userDataFolder(std::move(userDataFolder)), m_sources(std::move(sources)) {
+    : QObject(parent),
+      m_userDataFolder(std::move(userDataFolder)),
+      m_sources(std::move(sources)),
+      m_book(readGuestSettings(m_userDataFolder).limits) {
     // The server's thread tells of changes; the file is written there, the window hears of it
     // by a queued call.
     m_book.onChange([this, alive = std::weak_ptr<bool>(m_alive)](const std::string& kept) {
@@ -51,7 +54,8 @@ QString GuestsHost::start(unsigned short port, const std::string& listenAddress)
     if (std::filesystem::exists(path, ec)) {
         try {
             const auto bytes = settings::readWholeFile(path);
-            const auto queue = GuestQueue::parse(std::string(bytes.begin(), bytes.end()));
+            const auto queue = GuestQueue::parse(std::string(bytes.begin(), bytes.end()),
+                                                 readGuestSettings(m_userDataFolder).limits);
             if (queue) {
                 m_book.setQueue(*queue);
             } else {

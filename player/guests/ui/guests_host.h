@@ -14,13 +14,13 @@
 #include <thread>
 
 #include "player/guests/guest_api.h"
+#include "player/guests/guest_settings.h"
 #include "player/guests/ui/guest_songs.h"
 
 namespace melodrix::guests {
 
 class GuestServer;
 
-inline constexpr unsigned short kDefaultGuestPort = 8580;
 inline constexpr char kGuestQueueFileName[] = "GuestQueue.txt";
 
 class GuestsHost : public QObject {
