@@ -23,6 +23,7 @@
 #include "player/files/open_target.h"
 #include "player/guests/ui/guests_host.h"
 #include "player/guests/ui/guests_window.h"
+#include "player/guests/ui/next_singer_card.h"
 #include "player/settings/record_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/open_files.h"
@@ -313,6 +314,8 @@ void Application::openMainWindow() {
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
     addGuestsSwitch();
+    QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_main.get(),
+                     [this](int code) { guestSongEnded(code); });
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();
@@ -409,6 +412,42 @@ void Application::addGuestsSwitch() {
         } else {
             if (m_guests) m_guests->stop();
             if (m_guestsWindow) m_guestsWindow->hide();
+        }
+    });
+}
+
+void Application::guestSongEnded(int code) {
+    if (!m_guests || !m_guests->running() || m_nextCard) {
+        return;
+    }
+    m_guests->book().change([](guests::GuestQueue& q) {
+        q.finishNow();
+        return 0;
+    });
+    // Only a song that played to its end goes on to the next singer: a stop by the host
+    // does not.
+    if (code != media::MediaDevice::kNotifySuccessful) {
+        return;
+    }
+    const auto next = m_guests->book().read([](const guests::GuestQueue& q) {
+        return q.waiting().empty() ? std::optional<guests::QueuedSong>()
+                                   : std::optional(q.waiting().front());
+    });
+    if (!next) {
+        return;
+    }
+    m_nextCard = new guests::NextSingerCard(QString::fromStdString(next->singer),
+                                            QString::fromStdString(next->title), m_main.get());
+    QObject::connect(m_nextCard, &guests::NextSingerCard::start, m_main.get(), [this] {
+        const auto song =
+            m_guests->book().change([](guests::GuestQueue& q) { return q.takeNext(); });
+        if (!song) return;
+        const auto place = m_guests->placeOf(song->songId);
+        if (place && !place->disc && m_main->hooks().openPaths) {
+            m_main->hooks().openPaths({place->file}, false);
+        } else {
+            qCInfo(logShell) << "a guest's disc song is started from the disc panel:"
+                             << QString::fromStdString(song->title);
         }
     });
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPointer>
 
 #include "platform/media/midi_synth.h"
 #include "player/sources/source_dialogs.h"
@@ -30,6 +31,7 @@ class MainWindow;
 namespace melodrix::guests {
 class GuestsHost;
 class GuestsWindow;
+class NextSingerCard;
 }  // namespace melodrix::guests
 
 namespace melodrix::shell {
@@ -169,6 +171,9 @@ private:
     void addGuestsSwitch();
     std::unique_ptr<guests::GuestsHost> m_guests;
     std::unique_ptr<guests::GuestsWindow> m_guestsWindow;
+    // A song ended: the next guest's card, then that song (files; disc songs are the host's).
+    void guestSongEnded(int code);
+    QPointer<guests::NextSingerCard> m_nextCard;
 };
 
 }  // namespace melodrix::shell

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "player/disc/song_index.h"
@@ -15,6 +17,7 @@
 #include "player/guests/ui/guest_songs.h"
 #include "player/guests/ui/guests_host.h"
 #include "player/guests/ui/guests_window.h"
+#include "player/guests/ui/next_singer_card.h"
 #include "tests/support/qt_test_app.h"
 
 namespace melodrix::guests {
@@ -147,6 +150,41 @@ TEST_F(HostFixture, WindowShowsAddressCodeAndNamesAsText) {
     // The quiet zone is white, the finder pattern's corner black.
     EXPECT_EQ(code.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(code.pixel(4 * 4, 4 * 4), qRgb(0, 0, 0));
+}
+
+TEST(NextSingerCard, StartsAfterItsTimeOrAtOnceAndStopsOnEscape) {
+    testApplication();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    struct Case {
+        const char* name;
+        std::function<void(NextSingerCard&)> act;
+        int starts, stops;
+    };
+    const std::vector<Case> cases = {
+        {"its time runs out", [](NextSingerCard&) { QTest::qWait(1300); }, 1, 0},
+        {"Enter", [](NextSingerCard& c) { QTest::keyClick(&c, Qt::Key_Return); }, 1, 0},
+        {"a click", [](NextSingerCard& c) { QTest::mouseClick(&c, Qt::LeftButton); }, 1, 0},
+        {"Esc", [](NextSingerCard& c) { QTest::keyClick(&c, Qt::Key_Escape); }, 0, 1},
+    };
+    for (const auto& c : cases) {
+        auto* card =
+            new NextSingerCard(QStringLiteral("<b>Аня</b>"), QStringLiteral("Калинка"), &window, 1);
+        QPointer<NextSingerCard> alive(card);
+        int starts = 0, stops = 0;
+        QObject::connect(card, &NextSingerCard::start, [&] { ++starts; });
+        QObject::connect(card, &NextSingerCard::stopped, [&] { ++stops; });
+        EXPECT_EQ(card->text(), QStringLiteral("Следующий: <b>Аня</b> — Калинка")) << c.name;
+        c.act(*card);
+        QTest::qWait(20);
+        // A second key after the end changes nothing: one outcome only.
+        if (alive) QTest::keyClick(alive.data(), Qt::Key_Return);
+        EXPECT_EQ(starts, c.starts) << c.name;
+        EXPECT_EQ(stops, c.stops) << c.name;
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible()) << c.name;
+        QTest::qWait(20);
+    }
 }
 
 }  // namespace
