@@ -9,7 +9,12 @@ set -euo pipefail
 program_folder=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/melodrix-e2e-guests.XXXXXX)
-trap 'keep_shots; kill "${pid:-0}" "${slow_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Only the processes this script started: an unset one must not become "kill 0".
+stop_started() {
+    local p
+    for p in ${pid:-} ${slow_pid:-}; do kill "$p" 2>/dev/null || true; done
+}
+trap 'keep_shots; stop_started; rm -rf "$work"' EXIT
 
 source "$here/../../../tests/e2e_support.sh"
 install_program "$program_folder"
