@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ struct ServerFixture : ::testing::Test {
         book.setCatalog(std::make_shared<SongCatalog>(std::vector<SongEntry>{
             {"d1", "1 Калинка", "disc"}, {"d2", "2 Катюша", "disc"}, {"f9", "Yesterday", "file"}}));
         GuestServer::Limits limits;
-        limits.requestTime = 1500ms;  // the default 5 s, shortened for the test's sake
+        limits.requestTime = 3000ms;  // the default 5 s, shortened for the test's sake
         server = std::make_unique<GuestServer>(
             [this](const HttpRequest& r) { return api.handle(r); }, limits);
         port = server->start("127.0.0.1", 0);
@@ -125,22 +126,23 @@ TEST_F(ServerFixture, SlowClientsBlockNobodyAndAreCutOff) {
         slow.back()->send("GET " + t("/api/queue") + " HTTP/1.1\r\nHo");
     }
     TestConnection trickle(port);
+    std::atomic<bool> trickling = true;
     std::thread trickler([&] {
-        const std::string req = "GET " + t("/api/queue") + " HTTP/1.1\r\nHost: x\r\n\r\n";
-        for (char ch : std::string(req.size(), 'X')) {
-            (void)ch;
-            if (!trickle.send("X")) return;
-            std::this_thread::sleep_for(100ms);
-        }
+        while (trickling && trickle.send("X")) std::this_thread::sleep_for(100ms);
     });
-    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200 && server->openConnections() < 11; ++i)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server->openConnections(), 11U);
+    // Another phone is answered while every slow one still holds its connection: nobody
+    // waited for them to be cut off.
     TestConnection other(port, "127.0.0.7");
     EXPECT_EQ(other.request("GET", t("/api/songs")).status, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
-    // Past the request time every slow one has been closed, the trickler too.
+    EXPECT_EQ(server->openConnections(), 12U);
+    // Within the request time every slow one is closed, the trickler too, bytes or not.
     for (auto& s : slow) EXPECT_TRUE(s->closedByServer());
-    EXPECT_TRUE(trickle.closedByServer());
+    trickling = false;
     trickler.join();
+    EXPECT_TRUE(trickle.closedByServer());
 }
 
 TEST_F(ServerFixture, ConnectionsOverTheLimitAreClosedAtOnce) {

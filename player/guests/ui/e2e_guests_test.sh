@@ -9,10 +9,10 @@ set -euo pipefail
 program_folder=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/melodrix-e2e-guests.XXXXXX)
-# Only the processes this script started: an unset one must not become "kill 0".
+# Only the program this script started: an unset pid must not become "kill 0".
 stop_started() {
     local p
-    for p in ${pid:-} ${slow_pid:-}; do kill "$p" 2>/dev/null || true; done
+    for p in ${pid:-}; do kill "$p" 2>/dev/null || true; done
 }
 trap 'keep_shots; stop_started; rm -rf "$work"' EXIT
 
@@ -104,22 +104,43 @@ echo "e2e: a flood of 80 requests: $flood"
 [[ "$flood" == *429* ]] || fail "a flood was not refused: $flood"
 expect 200 "another phone during the flood" --interface 127.0.0.2 "$base/api/queue?t=$token"
 
-# Slow clients: ten connections that send half a request and wait; others are answered at once.
-python3 - "$port" <<'PY' &
-import socket, sys, time
-socks = []
+# Slow clients: ten connections that send half a request and wait. Another phone is answered
+# while all ten still hold their connections, and the server cuts them off later.
+python3 - "$port" "$token" <<'PY' || fail "slow clients held the others"
+import socket, sys, time, urllib.request
+port, token = int(sys.argv[1]), sys.argv[2]
+def still_open(s):
+    s.setblocking(False)
+    try:
+        return s.recv(1) != b""
+    except BlockingIOError:
+        return True
+    except OSError:
+        return False
+slow = []
 for _ in range(10):
-    s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+    s = socket.create_connection(("127.0.0.1", port))
     s.sendall(b"GET /api/queue HTTP/1.1\r\nHo")
-    socks.append(s)
-time.sleep(8)
+    slow.append(s)
+other = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.3", 0))
+other.sendall(f"GET /api/songs?t={token} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+answer = other.recv(100)
+held = sum(still_open(s) for s in slow)
+print(f"e2e: answered ({answer.split(b' ')[1].decode()}) while {held} of 10 slow clients held on")
+if not answer.startswith(b"HTTP/1.1 200") or held != 10:
+    sys.exit(1)
+for s in slow:
+    s.setblocking(True)
+    s.settimeout(30)
+    if s.recv(1) != b"":
+        sys.exit(1)
+print("e2e: the slow clients were cut off")
 PY
-slow_pid=$!
-sleep 0.5
-took=$(curl -s -o /dev/null -w '%{time_total}' --interface 127.0.0.3 "$base/api/songs?t=$token")
-echo "e2e: answered beside ten slow clients in $took s"
-python3 -c "import sys; sys.exit(0 if float('$took') < 1.0 else 1)" ||
-    fail "slow clients held the others: $took s"
+
+# A port that is no port is refused before anything starts.
+status=0
+"$program" --guests=http > /dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "--guests=http ended with status $status"
 
 # The page in a real browser.
 if command -v chromium > /dev/null; then
