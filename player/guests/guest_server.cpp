@@ -27,6 +27,7 @@ class Session;
 struct GuestServer::Impl {
     Handler handler;
     Limits limits;
+    GuestServer::PeerFilter allowPeer;
     // Before the event loop: sessions that the loop's destruction ends still count down here.
     std::atomic<std::size_t> open{0};
     std::unordered_set<Session*> sessions;  // touched on the server's thread only
@@ -174,7 +175,12 @@ void GuestServer::Impl::accept() {
             return;
         }
         if (!ec) {
-            if (open.load() >= limits.connections) {
+            beast::error_code peerError;
+            const auto peer = socket.remote_endpoint(peerError);
+            if (peerError || (allowPeer && !allowPeer(peer.address().to_string()))) {
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else if (open.load() >= limits.connections) {
                 // Over the limit: closed at once, before a byte is read.
                 beast::error_code ignored;
                 socket.close(ignored);
@@ -194,6 +200,8 @@ GuestServer::GuestServer(Handler handler, Limits limits) : m_impl(std::make_uniq
 }
 
 GuestServer::~GuestServer() { stop(); }
+
+void GuestServer::setPeerFilter(PeerFilter filter) { m_impl->allowPeer = std::move(filter); }
 
 unsigned short GuestServer::start(const std::string& address, unsigned short port) {
     stop();

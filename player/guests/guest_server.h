@@ -31,6 +31,11 @@ public:
     GuestServer(const GuestServer&) = delete;
     GuestServer& operator=(const GuestServer&) = delete;
 
+    // Peers for which it says false are closed on accept, before a byte is read (the host
+    // lets in only its own networks). Set before start.
+    using PeerFilter = std::function<bool(const std::string& address)>;
+    void setPeerFilter(PeerFilter filter);
+
     // Listens on `address` ("0.0.0.0", "127.0.0.1"), `port` (0: any free one) and returns the
     // port. Throws std::runtime_error when it cannot listen.
     unsigned short start(const std::string& address, unsigned short port);

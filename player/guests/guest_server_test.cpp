@@ -165,6 +165,16 @@ TEST_F(ServerFixture, ConnectionsOverTheLimitAreClosedAtOnce) {
     EXPECT_EQ(later.request("GET", t("/api/queue")).status, 200);
 }
 
+TEST(GuestServer, PeersTheFilterRefusesAreClosedUnread) {
+    GuestServer server([](const HttpRequest&) { return HttpResponse{200, "text/plain", "ok"}; });
+    server.setPeerFilter([](const std::string& address) { return address != "127.0.0.9"; });
+    const unsigned short port = server.start("127.0.0.1", 0);
+    TestConnection refused(port, "127.0.0.9");
+    EXPECT_TRUE(refused.closedByServer());
+    TestConnection let(port, "127.0.0.8");
+    EXPECT_EQ(let.request("GET", "/").status, 200);
+}
+
 TEST_F(ServerFixture, StopClosesEveryConnectionAndListensNoMore) {
     TestConnection open(port);
     ASSERT_EQ(open.request("GET", t("/api/queue")).status, 200);

@@ -107,6 +107,33 @@ std::string lanAddress() {
     return best.empty() ? "127.0.0.1" : best;
 }
 
+std::vector<Subnet> localSubnets() {
+    std::vector<Subnet> subnets;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return subnets;
+    for (const ifaddrs* a = all; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_netmask == nullptr ||
+            a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_UP) == 0) {
+            continue;
+        }
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        const auto* mask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask);
+        subnets.push_back({ntohl(in->sin_addr.s_addr), ntohl(mask->sin_addr.s_addr)});
+    }
+    freeifaddrs(all);
+    return subnets;
+}
+
+bool onLocalNetwork(const std::string& address, const std::vector<Subnet>& subnets) {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
+    const std::uint32_t ip = ntohl(parsed.s_addr);
+    if ((ip >> 24) == 127) return true;
+    return std::any_of(subnets.begin(), subnets.end(), [ip](const Subnet& s) {
+        return s.mask != 0 && (ip & s.mask) == (s.address & s.mask);
+    });
+}
+
 std::string newGuestToken() {
     std::array<unsigned char, 16> bytes{};
     std::size_t got = 0;

@@ -3,6 +3,7 @@
 // titles; where each song lies stays here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -35,6 +36,16 @@ GuestSongList gatherGuestSongs(const GuestSongSources& sources);
 // The machine's address on the local network (the first IPv4 address of an interface that is
 // up and not the loopback, private ranges first); "127.0.0.1" when there is none.
 std::string lanAddress();
+
+// The machine's own IPv4 networks (address and mask of each interface that is up), and
+// whether `address` lies on one of them or is a loopback address: the server lets only
+// these in, so a machine with a public address is not open to the internet.
+struct Subnet {
+    std::uint32_t address = 0;  // host order
+    std::uint32_t mask = 0;
+};
+std::vector<Subnet> localSubnets();
+bool onLocalNetwork(const std::string& address, const std::vector<Subnet>& subnets);
 
 // 128 random bits from the system's generator, as 32 hexadecimal digits.
 std::string newGuestToken();

@@ -71,6 +71,10 @@ QString GuestsHost::start(unsigned short port, const std::string& listenAddress)
     m_api = std::make_unique<GuestApi>(token, m_book, std::string(guestPage()));
     m_server = std::make_unique<GuestServer>(
         [api = m_api.get()](const HttpRequest& request) { return api->handle(request); });
+    // Only this machine's own networks: a guest's phone is on the same network as the host.
+    m_server->setPeerFilter([subnets = localSubnets()](const std::string& peer) {
+        return onLocalNetwork(peer, subnets);
+    });
     unsigned short bound = 0;
     try {
         bound = m_server->start(listenAddress, port);

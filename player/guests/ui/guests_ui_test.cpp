@@ -85,6 +85,26 @@ TEST_F(HostFixture, SongsFromDiscFolderAndPlayListsWithOpaqueIds) {
     EXPECT_TRUE(list.places.at("d12").disc);
 }
 
+TEST(LocalNetwork, OnlyOwnNetworksAndLoopback) {
+    // 192.168.1.10/24 and 10.0.0.5/8.
+    const std::vector<Subnet> subnets = {{0xC0A8010A, 0xFFFFFF00}, {0x0A000005, 0xFF000000}};
+    struct Case {
+        const char* address;
+        bool local;
+    };
+    for (const auto& c : std::vector<Case>{{"192.168.1.77", true},
+                                           {"192.168.2.77", false},
+                                           {"10.200.3.4", true},
+                                           {"127.0.0.1", true},
+                                           {"127.9.9.9", true},
+                                           {"8.8.8.8", false},
+                                           {"::1", false},
+                                           {"not an address", false}}) {
+        EXPECT_EQ(onLocalNetwork(c.address, subnets), c.local) << c.address;
+    }
+    EXPECT_FALSE(onLocalNetwork("8.8.8.8", {{0, 0}}));  // no mask: no network at all
+}
+
 TEST_F(HostFixture, StartsWithNewTokenKeepsQueueAndForgetsTokenOnStop) {
     auto host = makeHost();
     const QString address = host->start(0, "127.0.0.1");
