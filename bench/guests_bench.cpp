@@ -2,7 +2,8 @@
 // address, poll the queue every 2 s, search every fifth turn and ask for a song every tenth,
 // for 20 s, over a disc of 32,767 songs and 2,000 karaoke files. Prints the answer times
 // (p50, p99, longest), the window's longest stall meanwhile (a 1 ms timer on the window's
-// thread, the host's window open and following the queue), the search time of the song list
+// thread, the host's window open and following the queue, the song list gathered again every
+// 4 s), the search time of the song list
 // alone, and the program's CPU while guests are on and nobody asks.
 #include <sys/resource.h>
 
@@ -186,7 +187,12 @@ int main(int argc, char** argv) {
             times.insert(times.end(), mine.begin(), mine.end());
         });
     }
+    // The song list gathered again every 4 s meanwhile, as when the host changes folders.
+    QTimer regather;
+    QObject::connect(&regather, &QTimer::timeout, [&] { host.refreshSongs(true); });
+    regather.start(4000);
     bench::runUntil([&] { return Clock::now() >= end + std::chrono::seconds(3); }, 60000, 50);
+    regather.stop();
     for (auto& t : phones) t.join();
     tick.stop();
     std::printf("%d phones, %lld s: %zu answers, %d failed, %d songs queued\n", kPhones,

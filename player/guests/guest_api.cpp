@@ -13,9 +13,11 @@ void GuestBook::setQueue(GuestQueue queue) {
     m_kept = m_queue.serialize();
 }
 
-void GuestBook::setCatalog(std::shared_ptr<const SongCatalog> catalog) {
+std::shared_ptr<const SongCatalog> GuestBook::setCatalog(
+    std::shared_ptr<const SongCatalog> catalog) {
     std::lock_guard lock(m_mutex);
-    m_catalog = std::move(catalog);
+    m_catalog.swap(catalog);
+    return catalog;
 }
 
 std::shared_ptr<const SongCatalog> GuestBook::catalog() const {

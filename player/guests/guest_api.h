@@ -40,7 +40,8 @@ public:
     explicit GuestBook(QueueLimits limits = {}) : m_queue(limits) {}
 
     void setQueue(GuestQueue queue);
-    void setCatalog(std::shared_ptr<const SongCatalog> catalog);
+    // Returns the list it replaces, for the caller to free where it likes.
+    std::shared_ptr<const SongCatalog> setCatalog(std::shared_ptr<const SongCatalog> catalog);
     std::shared_ptr<const SongCatalog> catalog() const;
     // Called on the thread that made the change.
     void onChange(std::function<void(const std::string& kept)> changed);

@@ -118,18 +118,29 @@ void GuestsHost::refreshSongs(bool force) {
     const GuestSongSources sources =
         m_sources ? m_sources() : GuestSongSources{m_userDataFolder, {}};
     if (!force && m_gathered == sources) return;
+    // One gathering at a time, and the window never waits for one: a change seen meanwhile
+    // is taken at the next look.
+    if (m_gatheringBusy) return;
     m_gathered = sources;
+    m_gatheringBusy = true;
     // A disc index of 32,767 songs takes a while to read: not on the window's thread.
     if (m_gathering.joinable()) m_gathering.join();
-    m_gathering = std::thread([this, sources, alive = std::weak_ptr<bool>(m_alive)] {
-        auto list = std::make_shared<GuestSongList>(gatherGuestSongs(sources));
+    m_gathering = std::thread([this, sources, alive = std::weak_ptr<bool>(m_alive),
+                               retired = std::move(m_retired)]() mutable {
+        // The list before last goes here: freeing 34,000 titles is no work for the window.
+        retired.reset();
+        GuestSongList list = gatherGuestSongs(sources);
+        // The search's folded titles are made here too: the window only swaps pointers.
+        auto places = std::make_shared<const std::unordered_map<std::string, GuestSongPlace>>(
+            std::move(list.places));
+        auto catalog = std::make_shared<const SongCatalog>(std::move(list.songs));
+        m_gatheringBusy = false;
         QMetaObject::invokeMethod(
             this,
-            [this, list, alive] {
+            [this, places, catalog, alive] {
                 if (alive.expired()) return;
-                m_places = std::make_shared<const std::unordered_map<std::string, GuestSongPlace>>(
-                    std::move(list->places));
-                m_book.setCatalog(std::make_shared<const SongCatalog>(std::move(list->songs)));
+                m_places = places;
+                m_retired = m_book.setCatalog(catalog);
                 qCInfo(logGuests) << "songs for guests:" << m_places->size();
             },
             Qt::QueuedConnection);

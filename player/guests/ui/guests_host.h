@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,8 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QTimer* m_refresh = nullptr;
     std::thread m_gathering;
+    std::shared_ptr<const SongCatalog> m_retired;  // freed by the next gathering
+    std::atomic<bool> m_gatheringBusy = false;
     std::mutex m_keeping;
 };
 
