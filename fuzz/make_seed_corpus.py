@@ -206,6 +206,15 @@ def main():
                         "raw_fixed": raw_deflate(b"abcabcabc xyz " * 20, 9, zlib.Z_FIXED),
                         "raw_stored": raw_deflate(bytes(range(200)), 0)},
     })
+    token = "00112233445566778899aabbccddeeff"
+    seeds["guest_request"] = {
+        "add": f"/api/queue?t={token}\n{{\"singer\": \"\\u0410\u043d\u044f\", \"song\": \"d1\"}}"
+               .encode("utf-8"),
+        "search": f"/api/songs?t={token}&q=%D0%BA%D0%B0+x\n".encode(),
+        "escapes": b"/x?a=%zz&b=%4\n{\"a\":\"\\ud83c\\udfa4\\u0000\"}",
+        "queue": "melodrix-guest-queue 1\nnow\tАня\td1\t1 Калинка\nsong\tБоря\tf2\tx\n".encode("utf-8"),
+        "dots": f"/../../etc/passwd?t={token}\n".encode(),
+    }
     seeds["lyric_preview"] = dict(seeds["karaoke_extractor"])
     seeds["lyric_preview"]["ff_delta"] = header(1, 3, 96) + track(EOT) + track(EOT) + \
         track(b"\xff\x01\x01a\xff\x2f\x00" + text(5, b"/b") + EOT)

@@ -2,11 +2,14 @@
 
 #include "player/settings/record_file.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +21,9 @@
 #include "platform/video/system_video_player.h"
 #include "player/disc/disc_image.h"
 #include "player/files/open_target.h"
+#include "player/guests/ui/guests_host.h"
+#include "player/guests/ui/guests_window.h"
+#include "player/guests/ui/next_singer_card.h"
 #include "player/settings/record_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/loudness_memory.h"
@@ -27,6 +33,7 @@
 #include "player/window/main_window.h"
 #include "player/window/message_box.h"
 #include "player/window/save_failure.h"
+#include "player/window/settings_panel.h"
 #include "player/window/window_log.h"
 
 namespace melodrix::shell {
@@ -161,6 +168,9 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
     m_synth = std::make_unique<media::MidiSynth>(m_synthOptions);
     m_state.userDataFolder = platform::userDataFolder(m_userDataBase);
     removeLeftTemporaries(m_state.userDataFolder);
+    if (guestsPort && !startGuests(*guestsPort)) {
+        std::fprintf(stderr, "Kantiqo: the guests' server cannot listen on port %d\n", *guestsPort);
+    }
     if (platform::decideStart(m_state.userDataFolder) == platform::StartRoute::FirstRunSetup) {
         m_setup = std::make_unique<FirstRunSetup>(
             m_state.userDataFolder, m_programData, [this] { openChooserOrFile(); },
@@ -306,6 +316,9 @@ void Application::openMainWindow() {
     m_main = std::make_unique<window::MainWindow>(m_state, m_programData, std::move(devices));
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
+    addGuestsSwitch();
+    QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_main.get(),
+                     [this](int code) { guestSongEnded(code); });
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();
@@ -342,6 +355,104 @@ void Application::endProgram() {
         window->hide();
     }
     QCoreApplication::exit(0);
+}
+
+std::optional<int> guestsPortOption(std::string_view option) {
+    if (option == "--guests") return -1;
+    const std::string_view value = option.substr(std::string_view("--guests=").size());
+    if (value.empty() || value.size() > 5) return std::nullopt;
+    int port = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port > 65535) return std::nullopt;
+    return port;
+}
+
+bool Application::startGuests(int port) {
+    if (!m_guests) {
+        m_guests = std::make_unique<guests::GuestsHost>(m_state.userDataFolder, [this] {
+            return guests::GuestSongSources{m_state.userDataFolder, m_state.currentFolder};
+        });
+    }
+    const QString address =
+        m_guests->start(port < 0 ? guests::readGuestSettings(m_state.userDataFolder).port
+                                 : static_cast<unsigned short>(port));
+    if (address.isEmpty()) {
+        return false;
+    }
+    // The one line a script or the host reads: the address to give the guests.
+    std::printf("%s\n", address.toUtf8().constData());
+    std::fflush(stdout);
+    return true;
+}
+
+void Application::addGuestsSwitch() {
+    // On the panel's bottom row, beside Control: seen whenever no song plays.
+    auto* box = new QCheckBox(QStringLiteral("Гости"), &m_main->panel());
+    box->setObjectName(QStringLiteral("guestsSwitch"));
+    box->setToolTip(QStringLiteral("Гости заказывают песни с телефонов"));
+    box->setStyleSheet(QStringLiteral("QCheckBox { color: #dde3ec; }"));
+    box->adjustSize();
+    box->move(214, 493);
+    box->show();
+    box->setChecked(m_guests && m_guests->running());
+    QObject::connect(box, &QCheckBox::toggled, box, [this, box](bool on) {
+        if (on) {
+            if (!startGuests(-1)) {
+                const QSignalBlocker blocker(box);
+                box->setChecked(false);
+                showOnWindow(QStringLiteral("guestsFailed"),
+                             QStringLiteral("Не удалось открыть доступ для гостей: порт занят."));
+                return;
+            }
+            if (!m_guestsWindow) {
+                m_guestsWindow = std::make_unique<guests::GuestsWindow>(*m_guests);
+            }
+            m_guestsWindow->show();
+            m_guestsWindow->raise();
+        } else {
+            if (m_guests) m_guests->stop();
+            if (m_guestsWindow) m_guestsWindow->hide();
+        }
+    });
+}
+
+void Application::guestSongEnded(int code) {
+    if (!m_guests || !m_guests->running() || m_nextCard) {
+        return;
+    }
+    m_guests->book().change([](guests::GuestQueue& q) {
+        q.finishNow();
+        return 0;
+    });
+    // Only a song that played to its end goes on to the next singer: a stop by the host
+    // does not.
+    if (code != media::MediaDevice::kNotifySuccessful) {
+        return;
+    }
+    const auto next = m_guests->book().read([](const guests::GuestQueue& q) {
+        return q.waiting().empty() ? std::optional<guests::QueuedSong>()
+                                   : std::optional(q.waiting().front());
+    });
+    if (!next) {
+        return;
+    }
+    m_nextCard = new guests::NextSingerCard(QString::fromStdString(next->singer),
+                                            QString::fromStdString(next->title), m_main.get());
+    QObject::connect(m_nextCard, &guests::NextSingerCard::start, m_main.get(), [this] {
+        const auto song =
+            m_guests->book().change([](guests::GuestQueue& q) { return q.takeNext(); });
+        if (!song) return;
+        const auto place = m_guests->placeOf(song->songId);
+        if (place && !place->disc && m_main->hooks().openPaths) {
+            m_main->hooks().openPaths({place->file}, false);
+        } else {
+            qCInfo(logShell) << "a guest's disc song is started from the disc panel:"
+                             << QString::fromStdString(song->title);
+        }
+    });
 }
 
 }  // namespace melodrix::shell

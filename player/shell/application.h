@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
+#include <QPointer>
 
 #include "platform/media/midi_synth.h"
 #include "player/sources/source_dialogs.h"
@@ -24,6 +27,12 @@ struct HandOver;
 namespace melodrix::window {
 class MainWindow;
 }
+
+namespace melodrix::guests {
+class GuestsHost;
+class GuestsWindow;
+class NextSingerCard;
+}  // namespace melodrix::guests
 
 namespace melodrix::shell {
 
@@ -53,6 +62,10 @@ LaunchActivation launchActivationFromEnvironment();
 // Asks the window system to bring `window` forward, with the token a later start passed on
 // (used on Wayland; an empty one asks without).
 void activateWithPermission(QWidget& window, const std::string& activationToken);
+
+// The port of "--guests" (-1: the guests' settings say) or "--guests=PORT" (0 to 65535);
+// nothing for a value that is no port.
+std::optional<int> guestsPortOption(std::string_view option);
 
 // Shows a failed required file operation in a message box and ends the program with status 1.
 void reportFileErrorAndEnd(const std::exception& error);
@@ -107,6 +120,10 @@ public:
     QWidget* frontWindow() const;
     // Handed over with this start's files when another copy runs.
     LaunchActivation launchActivation;
+    // --guests[=PORT]: the guests' server starts with the program (0: any free port; -1: the
+    // port of the guests' settings) and its address goes to standard output.
+    std::optional<int> guestsPort;
+    guests::GuestsHost* guestsHost() const { return m_guests.get(); }
 
 private:
     // The media device's standing problem (no SoundFont, say), shown once over the window.
@@ -148,6 +165,15 @@ private:
     std::unique_ptr<FirstRunSetup> m_setup;
     std::unique_ptr<StartFolderChooser> m_chooser;
     std::unique_ptr<window::MainWindow> m_main;
+    // Starts the guests' server (made on first use); false when it cannot listen.
+    bool startGuests(int port);
+    // The "Гости" switch of the main window and the host's window it opens.
+    void addGuestsSwitch();
+    std::unique_ptr<guests::GuestsHost> m_guests;
+    std::unique_ptr<guests::GuestsWindow> m_guestsWindow;
+    // A song ended: the next guest's card, then that song (files; disc songs are the host's).
+    void guestSongEnded(int code);
+    QPointer<guests::NextSingerCard> m_nextCard;
 };
 
 }  // namespace melodrix::shell

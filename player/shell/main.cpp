@@ -1,6 +1,8 @@
 // Kantiqo: the karaoke player's entry point.
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,6 +25,16 @@ int main(int argc, char** argv) {
     // The files to open (the desktop's "Open with"); Qt has taken its own options out.
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--guests" || arg.starts_with("--guests=")) {
+            const auto port = melodrix::shell::guestsPortOption(arg);
+            if (!port) {
+                std::fprintf(stderr, "Kantiqo: --guests takes a port from 0 to 65535\n");
+                return 2;
+            }
+            player.guestsPort = *port;
+            continue;
+        }
         std::error_code ec;
         const std::filesystem::path path = std::filesystem::absolute(argv[i], ec);
         files.push_back(ec ? std::filesystem::path(argv[i]) : path.lexically_normal());
