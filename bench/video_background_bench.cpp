@@ -123,17 +123,21 @@ int main(int argc, char** argv) {
     const auto bytes = settings::readWholeFile(kar);
     const lyrics::KaraokeLyrics song = lyrics::extractKaraokeLyrics(bytes, state.table);
     auto startSong = [&] {
-        state.mediaFilePath = state.userDataFolder + "midiFile.MID";
-        fs::copy_file(kar, state.mediaFilePath, fs::copy_options::overwrite_existing);
+        const fs::path copy = state.userDataFolder + "midiFile.MID";
+        fs::copy_file(kar, copy, fs::copy_options::overwrite_existing);
         screen->layOutRows(song.longest);
-        control.startPlayback(&song.events, &song.rows);
+        control.startPlayback({.file = copy,
+                               .name = copy.filename().string(),
+                               .events = &song.events,
+                               .rows = &song.rows,
+                               .source = sources::Source::KaraokeFiles});
     };
 
     // Auto play: the song's end runs the clip step and the next song.
     int songNumber = 1;
     const int songs = 3;
     bool finished = false;
-    control.karaokeSequencing = [&] {
+    const auto nextSong = [&] {
         if (songNumber == songs) {
             finished = true;
             return;
@@ -149,7 +153,8 @@ int main(int argc, char** argv) {
         }
         startSong();
     };
-    control.discSequencing = control.karaokeSequencing;
+    control.setSequencing(sources::Source::KaraokeFiles, nextSong);
+    control.setSequencing(sources::Source::Disc, nextSong);
 
     // Each song: 3 s to settle, then CPU over the rest; the window shot every 0.5 s.
     CpuMeter self{std::to_string(getpid())};

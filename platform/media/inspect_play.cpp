@@ -170,12 +170,15 @@ int runInspectPlay(int argc, char** argv) {
         std::fflush(stdout);
     };
     QObject::connect(&sampler, &QTimer::timeout, printLine);
-    QObject::connect(&device, &MediaDevice::done, [&](int code) {
+    QObject::connect(&device, &MediaDevice::done, [&](int code, const QString& reason) {
         doneCode = code;
         sampler.stop();
         printLine();
         std::printf("Done %d\n", code);
         std::fflush(stdout);
+        if (!reason.isEmpty()) {
+            std::fprintf(stderr, "not played: %s\n", reason.toUtf8().constData());
+        }
         device.close();
         QCoreApplication::quit();
     });

@@ -20,6 +20,7 @@ struct Line {
 struct Run {
     int status = -1;
     std::string out;
+    std::string err;
     std::vector<Line> lines;  // the "time position mode" lines
 };
 
@@ -36,7 +37,9 @@ Run play(const TestFolder& folder, const std::vector<std::uint8_t>& song,
     for (auto& arg : args) argv.push_back(arg.data());
     Run run;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     run.status = runInspectPlay(static_cast<int>(argv.size()), argv.data());
+    run.err = testing::internal::GetCapturedStderr();
     run.out = testing::internal::GetCapturedStdout();
     std::istringstream lines(run.out);
     std::string line;
@@ -64,6 +67,15 @@ TEST(InspectPlayTest, PrintsPositionsAtTheSongsTempoThenDone) {
     EXPECT_GE(run.lines.size(), 5u) << run.out;
     EXPECT_EQ(last, 8);
     EXPECT_NE(run.out.find("\nDone 1\n"), std::string::npos) << run.out;
+}
+
+// A file that cannot be played ends with Done 8, and the device's reason is told on stderr.
+TEST(InspectPlayTest, AFailureSaysWhy) {
+    TestFolder folder;
+    const std::string text = "not a song";
+    const auto run = play(folder, std::vector<std::uint8_t>(text.begin(), text.end()), {});
+    EXPECT_NE(run.out.find("\nDone 8\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("not played: "), std::string::npos) << run.err;
 }
 
 TEST(InspectPlayTest, TempoEveryAndWavOptions) {

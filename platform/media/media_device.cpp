@@ -68,13 +68,13 @@ void MediaDevice::resetKeyAndTempo() {
 void MediaDevice::endPlay(int code, QString failureReason) {
     if (!m_playOpen) return;
     m_playOpen = false;
-    m_failureReason = code == kNotifyFailure ? std::move(failureReason) : QString();
+    if (code != kNotifyFailure) failureReason.clear();
     // Posted, so that a Done handler which itself sends Stop and Close never runs inside the
     // command that caused it.
     QMetaObject::invokeMethod(
         this,
-        [this, code] {
-            if (mode() != Mode::Exited) emit done(code);
+        [this, code, reason = std::move(failureReason)] {
+            if (mode() != Mode::Exited) emit done(code, reason);
         },
         Qt::QueuedConnection);
 }

@@ -9,7 +9,7 @@
 // in milliseconds of song time (the file's own time, whatever the tempo).
 // Ownership: the caller owns the device; a real device borrows the program's MidiSynth.
 // Failure: commands, settings and readings never throw and never block on the sound; a file that
-// cannot be opened or played ends its Play with Done(kNotifyFailure).
+// cannot be opened or played ends its Play with Done(kNotifyFailure) and the reason.
 #pragma once
 
 #include <QObject>
@@ -49,7 +49,7 @@ public:
     virtual void open() = 0;
     // Play: starts the open file from its start. Exactly one Done follows, posted
     // (never raised inside this call): 1 at the natural end, 8 when nothing can be played
-    // (also when no file is open). Ignored while already playing.
+    // (also when no file is open), with the reason. Ignored while already playing.
     virtual void play() = 0;
     // Stop: stops playing (keeping the position); the running Play ends with Done(4), posted.
     virtual void stop() = 0;
@@ -89,15 +89,14 @@ public:
 
     // The device's standing problem for the user (Russian), e.g. no SoundFont; empty when none.
     virtual QString problemMessage() const { return {}; }
-    // Why the last Play ended with Done(kNotifyFailure), for the log and the user's line (English,
-    // e.g. "cannot open: No such file or directory"); empty after any other Done. Set before the
-    // Done is posted, so a Done handler reads the reason of its own Play.
-    QString failureReason() const { return m_failureReason; }
 
     static QString modeName(Mode mode);
 
 signals:
-    void done(int notifyCode);
+    // The end of one Play. `failureReason` says why a Play ended with kNotifyFailure, for the log
+    // and the user's line (English, e.g. "cannot open: No such file or directory"); it is empty
+    // for every other code. It travels with its own Done: a later Play cannot change it.
+    void done(int notifyCode, const QString& failureReason);
     void statusUpdate();
     // Raised at most once, when a standing problem becomes known (see problemMessage()).
     void problem(const QString& message);
@@ -118,7 +117,6 @@ protected:
 
 private:
     bool m_playOpen = false;
-    QString m_failureReason;
     int m_transpose = 0;
     int m_tempoPercent = 100;
     int m_mutedChannel = -1;

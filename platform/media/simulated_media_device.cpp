@@ -23,13 +23,18 @@ void SimulatedMediaDevice::open() {
     m_heldPosition = 0;
     QFile file(m_fileName);
     const QString suffix = QFileInfo(m_fileName).suffix().toLower();
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
+    if (!file.open(QIODevice::ReadOnly)) {
         m_openFailed = true;
+        m_openProblem = QStringLiteral("cannot open: ") + file.errorString();
+    } else if (file.size() == 0) {
+        m_openFailed = true;
+        m_openProblem = QStringLiteral("the file is empty");
     } else if (suffix != QLatin1String("wav") && suffix != QLatin1String("mp3")) {
         const QByteArray bytes = file.readAll();
         m_tempo = TempoMap::fromMidi(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                static_cast<std::size_t>(bytes.size())));
         m_openFailed = !m_tempo.has_value();
+        if (m_openFailed) m_openProblem = QStringLiteral("not a MIDI file that can be played");
     }
     m_mode = Mode::Stopped;
     resetKeyAndTempo();
@@ -40,7 +45,8 @@ void SimulatedMediaDevice::play() {
     m_log << QStringLiteral("Play");
     beginPlay();
     if (m_mode == Mode::NotOpen || m_openFailed) {
-        endPlay(kNotifyFailure);
+        endPlay(kNotifyFailure,
+                m_mode == Mode::NotOpen ? QStringLiteral("no file is open") : m_openProblem);
         return;
     }
     m_mode = Mode::Playing;

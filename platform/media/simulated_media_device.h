@@ -57,6 +57,7 @@ private:
     QString m_fileName;
     Mode m_mode = Mode::NotOpen;
     bool m_openFailed = false;
+    QString m_openProblem;            // why the open file cannot be played (m_openFailed)
     std::optional<TempoMap> m_tempo;  // empty for sampled files
     int m_sampledLengthMs = 3000;
     int m_interval = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include "tests/support/media_test_app.h"
@@ -109,6 +110,31 @@ TEST_F(SimulatedMediaDeviceTest, StopIntervalZeroAndFailure) {
     device.advance(0);
     ASSERT_EQ(done.count(), 1);
     EXPECT_EQ(done.first().first().toInt(), MediaDevice::kNotifyFailure);
+    EXPECT_TRUE(done.first().at(1).toString().startsWith(QStringLiteral("cannot open")))
+        << done.first().at(1).toString().toStdString();
+}
+
+// Each Done carries the reason of its own Play, even when the next Play has failed for another
+// reason before the first Done is handled; a Play that ends well carries none.
+TEST_F(SimulatedMediaDeviceTest, EachDoneCarriesTheReasonOfItsOwnPlay) {
+    SimulatedMediaDevice device;
+    QSignalSpy done(&device, &MediaDevice::done);
+    const QString empty = m_song + QStringLiteral(".empty.mid");
+    QFile(empty).open(QIODevice::WriteOnly);
+    for (const QString& file : {m_song + QStringLiteral(".missing"), empty, m_song}) {
+        device.setFileName(file);
+        device.open();
+        device.play();
+    }
+    device.stop();
+    device.advance(0);
+    ASSERT_EQ(done.count(), 3);
+    EXPECT_EQ(done.at(0).at(0).toInt(), MediaDevice::kNotifyFailure);
+    EXPECT_TRUE(done.at(0).at(1).toString().startsWith(QStringLiteral("cannot open")));
+    EXPECT_EQ(done.at(1).at(0).toInt(), MediaDevice::kNotifyFailure);
+    EXPECT_EQ(done.at(1).at(1).toString(), QStringLiteral("the file is empty"));
+    EXPECT_EQ(done.at(2).at(0).toInt(), MediaDevice::kNotifyAborted);
+    EXPECT_TRUE(done.at(2).at(1).toString().isEmpty());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
     }
 
     // Opens and plays `path`; returns the Done code, or -1 when none came in 10 s.
-    static int playToDone(SystemMediaDevice& device, const QString& path) {
+    int playToDone(SystemMediaDevice& device, const QString& path) {
         QSignalSpy done(&device, &MediaDevice::done);
         device.setFileName(path);
         device.command(QStringLiteral("Open"));
@@ -59,9 +59,11 @@ protected:
         if (!done.wait(10000)) return -1;
         QTest::qWait(20);  // a second Done would arrive here
         EXPECT_EQ(done.count(), 1) << path.toStdString();
+        m_reason = done.first().at(1).toString();
         return done.first().first().toInt();
     }
 
+    QString m_reason;  // the last Done's failure reason
     TestFolder m_folder;
     std::string m_song;
 };
@@ -162,10 +164,10 @@ TEST_F(SystemMediaDeviceTest, BrokenFilesFailAndTheNextSongPlays) {
                 << c.name << " gave " << code;
         }
         if (code == MediaDevice::kNotifyFailure) {
-            EXPECT_FALSE(device.failureReason().isEmpty()) << c.name << ": says why";
+            EXPECT_FALSE(m_reason.isEmpty()) << c.name << ": says why";
         }
         EXPECT_EQ(playToDone(device, QString::fromStdString(m_song)), 1) << "after " << c.name;
-        EXPECT_TRUE(device.failureReason().isEmpty()) << "after " << c.name;
+        EXPECT_TRUE(m_reason.isEmpty()) << "after " << c.name;
     }
 }
 

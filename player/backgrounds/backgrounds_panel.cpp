@@ -110,7 +110,7 @@ void BackgroundsPanel::clipFailed(const QString& message) {
     // A clip can fail inside the playback start, before the song counts as playing: the
     // decision waits for the start to finish.
     QMetaObject::invokeMethod(this, window::guarded([this] {
-                                  if (m_state.playState == window::PlayState::Play &&
+                                  if (m_window.playState() == window::PlayState::Play &&
                                       videoClipMode() && !m_tmrImg.isActive()) {
                                       m_tmrImg.start();
                                   }

@@ -247,7 +247,7 @@ TEST(Backgrounds, ClipPlaysUnderTheTextAndIsReplacedOnlyWhenItRanOut) {
     EXPECT_EQ(f.state.settings.videoClipIndex, 0);
 
     // The end of the sequence parks the clip: the picture shows again.
-    f.state.playState = window::PlayState::Stop;
+    f.control->stopSequence();
     f.control->parkBackground();
     EXPECT_FALSE(f.player->isVisible());
     EXPECT_EQ(f.player->top(), 2000);
@@ -325,7 +325,7 @@ TEST(Backgrounds, AClipThatFailsIsLoggedAndTheSlideShowTakesItsPlace) {
     }
 
     // A clip that fails to load while no song plays is only logged.
-    f.state.playState = window::PlayState::Stop;
+    f.control->stopSequence();
     f.player->play();
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.backgrounds->tmrImg().isActive());

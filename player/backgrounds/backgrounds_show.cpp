@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     control.setSlideTimer = [&](bool on) { backgrounds->setSlideTimer(on); };
     control.slideTimerEnabled = [&] { return backgrounds->slideTimerEnabled(); };
     bool ended = false;
-    control.discSequencing = [&] { ended = true; };
-    control.karaokeSequencing = [&] { ended = true; };
+    control.setSequencing(sources::Source::Disc, [&] { ended = true; });
+    control.setSequencing(sources::Source::KaraokeFiles, [&] { ended = true; });
 
     window.Form_Load();
     window.Form_Activate();
@@ -109,12 +109,16 @@ int main(int argc, char** argv) {
     screenNow().save(out + QStringLiteral("panel.png"));
 
     // The song as the karaoke file play does it: a working copy, its lyrics, the layout.
-    state.mediaFilePath = state.userDataFolder + "midiFile.MID";
-    fs::copy_file(kar, state.mediaFilePath, fs::copy_options::overwrite_existing);
-    const auto bytes = settings::readWholeFile(state.mediaFilePath);
+    const fs::path copy = state.userDataFolder + "midiFile.MID";
+    fs::copy_file(kar, copy, fs::copy_options::overwrite_existing);
+    const auto bytes = settings::readWholeFile(copy);
     const lyrics::KaraokeLyrics song = lyrics::extractKaraokeLyrics(bytes, state.table);
     screen->layOutRows(song.longest);
-    control.startPlayback(&song.events, &song.rows);
+    control.startPlayback({.file = copy,
+                           .name = copy.filename().string(),
+                           .events = &song.events,
+                           .rows = &song.rows,
+                           .source = sources::Source::KaraokeFiles});
 
     // Watches the picture state every 5 ms. The screen is shot a moment after each change, once
     // the window has painted it: when a picture is ready (the page on screen must keep its

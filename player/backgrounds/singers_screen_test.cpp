@@ -61,10 +61,10 @@ TEST(SingersScreen, TheWordsOnTheChosenMonitorThePanelStaysWithTheHost) {
     f.startSong(3);
     EXPECT_EQ(f.screen->rows().areaWidth, 1920);
     EXPECT_TRUE(f.shown(&f.p()));
-    EXPECT_EQ(f.state.playState, window::PlayState::Play);
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
     // Esc on the singers' screen stops the song as it does on the main window.
     QTest::keyClick(singers, Qt::Key_Escape);
-    EXPECT_EQ(f.state.playState, window::PlayState::Stop);
+    EXPECT_EQ(f.control->playState(), window::PlayState::Stop);
     EXPECT_TRUE(f.shown(&f.p()));
 
     // Switching the main window's mode changes nothing of the singers' screen.
@@ -150,7 +150,7 @@ TEST(SingersScreen, TheSingersKeysReachTheSongWhileThePanelStaysUp) {
         QTest::keyClick(c.focus, c.key);
         EXPECT_EQ(f.device.transpose(), c.transpose) << c.name;
         EXPECT_EQ(f.device.tempoPercent(), c.tempo) << c.name;
-        EXPECT_EQ(f.state.playState, window::PlayState::Play) << c.name;
+        EXPECT_EQ(f.control->playState(), window::PlayState::Play) << c.name;
     }
     f.p().cmdAbout.widget()->setFocus();
     QTest::keyClick(f.p().cmdAbout.widget(), Qt::Key_Up);
@@ -158,7 +158,7 @@ TEST(SingersScreen, TheSingersKeysReachTheSongWhileThePanelStaysUp) {
 
     // Once the song is stopped the keys are the controls' own again.
     QTest::keyClick(singers, Qt::Key_Escape);
-    ASSERT_EQ(f.state.playState, window::PlayState::Stop);
+    ASSERT_EQ(f.control->playState(), window::PlayState::Stop);
     QTest::keyClick(singers, Qt::Key_Up);
     QTest::keyClick(f.p().cmdAbout.widget(), Qt::Key_Up);
     EXPECT_EQ(f.device.transpose(), 1);

@@ -155,11 +155,12 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     ASSERT_NE(window, nullptr);
     ASSERT_NE(filesPanel(*window, told), nullptr);
     window::SharedState& state = app.state();
-    QTRY_COMPARE_WITH_TIMEOUT(state.playState, window::PlayState::Play, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->playState(), window::PlayState::Play, 5000);
     EXPECT_EQ(state.currentFolder, songs.string() + "/");
     EXPECT_EQ(window->panel().File1->fileName(), QStringLiteral("kalinka.kar"));
     EXPECT_TRUE(window->panel().cmdFixSource.value());
-    EXPECT_EQ(state.mediaFilePath, state.userDataFolder + "midiFile.MID");
+    const std::string copy = window->MCI().fileName().toStdString();
+    EXPECT_EQ(copy, state.userDataFolder + "midiFile.MID");
     EXPECT_TRUE(window->panel().isHidden());
     EXPECT_TRUE(told.isEmpty());
 
@@ -172,11 +173,11 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     }
     QTRY_COMPARE_WITH_TIMEOUT(window->panel().File1->fileName(), QStringLiteral("twinkle.kar"),
                               5000);
-    QTRY_COMPARE_WITH_TIMEOUT(state.playState, window::PlayState::Play, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->playState(), window::PlayState::Play, 5000);
     EXPECT_TRUE(window->panel().isHidden());
     // The stopped song's Done comes after the new song started and must not end it.
     QTest::qWait(300);
-    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_EQ(window->playState(), window::PlayState::Play);
     EXPECT_EQ(window->MCI().mode(), media::MediaDevice::Mode::Playing);
 
     // A later start with a missing file: one message, and the song sings on.
@@ -193,7 +194,7 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     EXPECT_EQ(problems->parentWidget(), window);
     problems->accept();
     EXPECT_TRUE(told.isEmpty());
-    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_EQ(window->playState(), window::PlayState::Play);
     EXPECT_EQ(window->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
 
     // A drop while a search runs: the search is asked to end, and the file waits for it.
@@ -206,7 +207,7 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     QTRY_COMPARE_WITH_TIMEOUT(window->panel().File1->fileName(), QStringLiteral("kalinka.kar"),
                               5000);
     QTest::qWait(300);
-    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_EQ(window->playState(), window::PlayState::Play);
 
     // A dropped folder is shown in the browser; the song sings on.
     const auto other = base.path() / "other";
@@ -215,13 +216,13 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     window->hooks().openPaths({other}, true);
     EXPECT_EQ(state.currentFolder, other.string() + "/");
     EXPECT_EQ(window->panel().File1->item(0)->text(), QStringLiteral("ey_uhnem.kar"));
-    EXPECT_EQ(state.playState, window::PlayState::Play);
+    EXPECT_EQ(window->playState(), window::PlayState::Play);
     EXPECT_TRUE(told.isEmpty());
 
     // The working copy itself is not played: the song stops and the panel comes back.
-    window->hooks().openPaths({std::filesystem::path(state.mediaFilePath)}, false);
+    window->hooks().openPaths({std::filesystem::path(copy)}, false);
     QTRY_VERIFY_WITH_TIMEOUT(window->panel().isVisible(), 5000);
-    EXPECT_EQ(state.playState, window::PlayState::Stop);
+    EXPECT_EQ(window->playState(), window::PlayState::Stop);
 
     window->hooks().endProgram = [] {};
     window->close();
@@ -248,7 +249,7 @@ TEST(Application, FilesHandedOverDuringTheSetupOpenWhenItEnds) {
     QTest::mouseClick(app.setupWindow()->Command3, Qt::LeftButton);
     EXPECT_EQ(app.chooser(), nullptr);
     ASSERT_NE(app.mainWindow(), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(app.state().playState, window::PlayState::Play, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.mainWindow()->playState(), window::PlayState::Play, 5000);
     EXPECT_EQ(app.mainWindow()->panel().File1->fileName(), QStringLiteral("twinkle.kar"));
     app.mainWindow()->hooks().endProgram = [] {};
     app.mainWindow()->close();
@@ -296,7 +297,7 @@ TEST(Application, AFileThePlayerCannotOpenIsToldAndTheChooserFollows) {
         }
         QTRY_VERIFY_WITH_TIMEOUT(app.mainWindow() != nullptr, 5000);
         EXPECT_FALSE(app.chooser()->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(app.state().playState, window::PlayState::Play, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.mainWindow()->playState(), window::PlayState::Play, 5000);
         EXPECT_EQ(app.mainWindow()->panel().File1->fileName(), QStringLiteral("kalinka.kar"));
         app.mainWindow()->hooks().endProgram = [] {};
         app.mainWindow()->close();
@@ -421,7 +422,7 @@ TEST(Application, AChosenDiscFolderIsPlayedWithItsOwnIndex) {
                           disc::lyricPanelText(image, songs[1], app.state().table));
                 emit grid.DblClick();
                 QTest::qWait(200);
-                EXPECT_EQ(app.state().playState, window::PlayState::Play);
+                EXPECT_EQ(app.mainWindow()->playState(), window::PlayState::Play);
                 ASSERT_TRUE(discPanel->currentSong().has_value());
                 EXPECT_EQ(disc::songRecordFromRow(discPanel->gridRow(2)), songs[1]);
                 // The music played is this song's bytes of the image.

@@ -61,7 +61,7 @@ void openWhenIdle(window::MainWindow& window, files::FilesPanel& files, window::
         files.tell(openProblem(target, first));
         return;
     }
-    if (state.playState == window::PlayState::Play) {
+    if (window.playState() == window::PlayState::Play) {
         // The stopped song's Done is posted: the new song starts once it has been handled, or
         // that Done would end the new song.
         window.stopPlaying();
@@ -78,7 +78,7 @@ void openWhenIdle(window::MainWindow& window, files::FilesPanel& files, window::
     }
     // Nothing started (the working copy itself, say): the panel comes back over the cleared
     // screen that the stop left.
-    if (state.playState != window::PlayState::Play) {
+    if (window.playState() != window::PlayState::Play) {
         window.panel().show();
         window.panel().raise();
     }

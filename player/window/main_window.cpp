@@ -100,6 +100,8 @@ void MainWindow::setDefaultHooks() {
         wMP().stop();
         wMP().setTop(video::VideoPlayer::kParkedTop);
         wMP().setVisible(false);
+        // No playback control announces the stop: the window counts the song stopped itself.
+        m_playState = PlayState::Stop;
     };
     m_hooks.prepareDiscSource = [this] {
         // Without the disc library: a missing or empty disc image leads to the file source.
@@ -132,6 +134,8 @@ void MainWindow::connectControls() {
     p.cmdScreen.onClick(window::guarded([this] { cmdScreen_Click(); }));
     p.cmdFixSource.onClick(window::guarded([this] { cmdFixSource_Click(); }));
 }
+
+void MainWindow::followPlayState(PlayState state) { m_playState = state; }
 
 QString MainWindow::userFile(const char* name) const {
     return fromUtf8(m_state.userDataFolder) + QString::fromLatin1(name);
@@ -250,7 +254,6 @@ void MainWindow::Form_Load() {
             p.lstPlayList->setCurrentRow(0);
         }
     });
-    m_state.playState = PlayState::Wait;
     m_state.busy = false;
     optionalStep("the karaoke-file browser", [&] {
         p.File1->setPattern(QStringLiteral("*.mid;*.kar;*.wav;*.mp3"));
@@ -295,9 +298,7 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
             m_hooks.stopPlayback();
         }
     });
-    m_state.playState = PlayState::Stop;
     m_state.busy = false;
-    m_state.unplayableShown = false;
     // With a singers' screen the panel stays up while songs play; that screen is cleared.
     if (frmParam->isVisible() && !m_singersScreenShown) {
         return;
@@ -316,7 +317,7 @@ void MainWindow::stopPlaybackSteps(bool showPanel) {
 
 void MainWindow::Form_Click() {
     // After a song that could not be played the screen says so; a click takes the user back.
-    const bool stoppable = m_state.playState == PlayState::Play || m_state.unplayableShown;
+    const bool stoppable = m_playState == PlayState::Play || m_playState == PlayState::Unplayable;
     if (m_state.busy || deviceDone == 1 || !stoppable) {
         return;
     }
@@ -331,7 +332,7 @@ void MainWindow::Form_KeyDown(int keyCode) {
 }
 
 bool MainWindow::singerKey(int qtKey) {
-    if (m_state.playState != PlayState::Play || !m_hooks.singerKey) {
+    if (m_playState != PlayState::Play || !m_hooks.singerKey) {
         return false;
     }
     bool taken = false;

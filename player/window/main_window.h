@@ -19,6 +19,7 @@
 
 #include "platform/media/media_device.h"
 #include "platform/video/video_player.h"
+#include "player/window/play_state.h"
 #include "player/window/shared_state.h"
 
 namespace melodrix::window {
@@ -50,7 +51,8 @@ struct MainWindowHooks {
     std::function<bool()> prepareDiscSource;
     std::function<bool()> prepareKaraokeSource;
     // Stop request: stop and close the media device, stop and park the video player, switch
-    // the slide timer off. Failures are ignored by the caller. Default: all but the timer.
+    // the slide timer off, play state Stop. Failures are ignored by the caller. Default: all but
+    // the timer.
     std::function<void()> stopPlayback;
     // Stop request while the panel is hidden: clear what the lyric screen shows.
     std::function<void()> clearScreen;
@@ -98,6 +100,11 @@ public:
     video::VideoPlayer& wMP() { return *m_devices.wMP; }
     // 1 while the media device's Done handling runs (set there).
     int deviceDone = 0;
+    // The play state as the playback control last announced it (Wait before any song). A click
+    // or Esc stops only while a song plays or the screen says it could not be played; the
+    // singer's keys count only while a song plays.
+    PlayState playState() const { return m_playState; }
+    void followPlayState(PlayState state);
     const QRegion& redrawRegion() const { return m_redrawRegion; }
 
     // The window's picture, drawn from the top left corner under everything.
@@ -180,6 +187,7 @@ private:
     QElapsedTimer m_fullScreenAsked;  // for the log: how long the window system took
     // The karaoke screen is shown on a monitor of its own: the lyric area is that window's.
     bool m_singersScreenShown = false;
+    PlayState m_playState = PlayState::Wait;
 };
 
 }  // namespace melodrix::window

@@ -50,7 +50,11 @@ struct Fixture {
         state.discImagePath = state.currentFolder + "rmidi.img";
         window = std::make_unique<MainWindow>(state, test_support::templatesFolder());
         if (ownHooks) {
-            window->hooks().stopPlayback = [this] { ++stops; };
+            // As the playback control's stop does: the play state becomes Stop.
+            window->hooks().stopPlayback = [this] {
+                ++stops;
+                window->followPlayState(PlayState::Stop);
+            };
             window->hooks().exitDevice = [this] { ++exits; };
         }
         window->hooks().endProgram = [this] { ++ends; };
@@ -67,7 +71,7 @@ struct Fixture {
 
 TEST(MainWindow, LoadAndActivationLayOutTheMenu) {
     Fixture f(true);
-    EXPECT_EQ(f.state.playState, PlayState::Wait);
+    EXPECT_EQ(f.window->playState(), PlayState::Wait);
     EXPECT_FALSE(f.state.busy);
     EXPECT_EQ(f.window->size(), QSize(793, 529));
     EXPECT_EQ(f.state.lyricAreaWidth, 793);
@@ -183,6 +187,8 @@ TEST(MainWindow, StopRequests) {
          PlayState::Play, 0},
         {"Esc in the Done handling is ignored", PlayState::Play, false, 1, true, true,
          PlayState::Play, 0},
+        {"a click on the line of a song that could not play stops", PlayState::Unplayable, false, 0,
+         true, false, PlayState::Stop, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +196,7 @@ TEST(MainWindow, StopRequests) {
         f.window->show();
         // Activation lays the menu out again, so it comes before the case's state.
         QApplication::setActiveWindow(f.window.get());
-        f.state.playState = c.state;
+        f.window->followPlayState(c.state);
         f.state.busy = c.busy;
         f.window->deviceDone = c.deviceDone;
         f.p().setVisible(!c.panelHidden);
@@ -204,7 +210,7 @@ TEST(MainWindow, StopRequests) {
         } else {
             QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, QPoint(2, 2));
         }
-        EXPECT_EQ(f.state.playState, c.expected);
+        EXPECT_EQ(f.window->playState(), c.expected);
         EXPECT_EQ(f.stops, c.stops);
         if (c.stops == 1) {
             EXPECT_FALSE(f.state.busy);
@@ -289,7 +295,7 @@ TEST(MainWindow, StopPlayingForAnotherSong) {
     int clears = 0;
     f.window->hooks().clearScreen = [&clears] { ++clears; };
     f.window->show();
-    f.state.playState = PlayState::Play;
+    f.window->followPlayState(PlayState::Play);
     f.p().hide();
     f.state.busy = true;
     EXPECT_FALSE(f.window->stopPlaying());
@@ -297,11 +303,11 @@ TEST(MainWindow, StopPlayingForAnotherSong) {
     f.window->deviceDone = 1;
     EXPECT_FALSE(f.window->stopPlaying());
     EXPECT_EQ(f.stops, 0);
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.window->playState(), PlayState::Play);
     f.window->deviceDone = 0;
     EXPECT_TRUE(f.window->stopPlaying());
     EXPECT_EQ(f.stops, 1);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.window->playState(), PlayState::Stop);
     EXPECT_EQ(clears, 1);
     EXPECT_FALSE(f.p().isVisible());
 }
@@ -309,9 +315,9 @@ TEST(MainWindow, StopPlayingForAnotherSong) {
 TEST(MainWindow, AClickOnThePanelIsNoStopRequest) {
     Fixture f(true);
     f.window->show();
-    f.state.playState = PlayState::Play;
+    f.window->followPlayState(PlayState::Play);
     QTest::mouseClick(&f.p(), Qt::LeftButton, {}, QPoint(400, 500));
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.window->playState(), PlayState::Play);
     EXPECT_EQ(f.stops, 0);
 }
 
@@ -370,12 +376,12 @@ TEST(MainWindow, StopAndEndDriveTheMediaDeviceAndParkTheVideoPlayer) {
 
     f.window->show();
     QApplication::setActiveWindow(f.window.get());
-    f.state.playState = PlayState::Play;
+    f.window->followPlayState(PlayState::Play);
     f.p().hide();
     video.setTop(0);
     video.setVisible(true);
     QTest::keyClick(f.window.get(), Qt::Key_Escape);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.window->playState(), PlayState::Stop);
     EXPECT_EQ(f.device().commandLog(), QStringList({"Stop", "Close"}));
     EXPECT_EQ(video.top(), 2000);
     EXPECT_FALSE(video.isVisible());

@@ -16,11 +16,6 @@
 
 namespace melodrix::window {
 
-// "Play" from the start of a song to its end or stop; "Stop" after a stop by the user or an
-// abnormal end; "Wait" after the main window's load and after a song ended by itself (the
-// play sequencing goes on only from "Wait"). Empty until the main window has loaded.
-enum class PlayState { None, Play, Stop, Wait };
-
 // Background picture pipeline: 0 a new slide is wanted, 2 prepared off-screen, 3 saved to
 // PIC.BMP, 1 ready and shown at the next page of lyrics.
 enum class PictureState : std::int16_t { Wanted = 0, Ready = 1, Prepared = 2, Saved = 3 };
@@ -31,25 +26,18 @@ inline constexpr char kBackgroundPictureName[] = "PIC.BMP";
 struct SharedState {
     // Folders are UTF-8 and always end with the separator.
     std::string userDataFolder;
-    std::string currentFolder;   // the folder the karaoke file browser shows
-    std::string discImagePath;   // current folder (or disc folder) + "rmidi.img"
-    std::string discFolder;      // last folder confirmed in the start-folder chooser
-    std::string previousFolder;  // where the browser's back button returns
-    bool busy = false;           // loading, searching or preparing a disc song
-    bool searchAbort = false;    // the user asked a running search to stop
-    int switchUpdate = 0;        // 1 while one play switch sets its twin
-    PlayState playState = PlayState::None;
-    std::string mediaFilePath;        // the file the media device opens
-    std::string songName;             // the song as the user chose it: its file or its title
-    bool unplayableShown = false;     // the screen says the song could not be played
+    std::string currentFolder;        // the folder the karaoke file browser shows
+    std::string discImagePath;        // current folder (or disc folder) + "rmidi.img"
+    std::string discFolder;           // last folder confirmed in the start-folder chooser
+    std::string previousFolder;       // where the browser's back button returns
+    bool busy = false;                // loading, searching or preparing a disc song
+    bool searchAbort = false;         // the user asked a running search to stop
+    int switchUpdate = 0;             // 1 while one play switch sets its twin
     std::int16_t clipFlag = 0;        // 1 while the background clip still runs
     std::int32_t lyricAreaWidth = 0;  // main window client size, pixels
     std::int32_t lyricAreaHeight = 0;
     PictureState pictureState = PictureState::Wanted;
     Rect redrawRect;  // the lyric screen area the display repaints
-    // The song for the singer's remembered key and tempo (settings/song_choices.h): its disc and
-    // number, or its bytes; empty when it cannot be told (nothing is remembered for it).
-    std::string songIdentity;
 
     settings::SettingsRecord settings;  // held in memory for the whole run
     settings::TranslationTable table;

@@ -20,8 +20,10 @@ void applyLogRules() {
     } else if (level == "info") {
         QLoggingCategory::setFilterRules(QStringLiteral("melodrix.*=true\nmelodrix.*.debug=false"));
     } else {
-        QLoggingCategory::setFilterRules(QStringLiteral(
-            "melodrix.*.debug=false\nmelodrix.*.info=false\nmelodrix.*.warning=false"));
+        // Every warning of the program says that something failed (a file not saved, a song not
+        // played and why), so warnings and errors pass; a run where nothing failed prints nothing.
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("melodrix.*.debug=false\nmelodrix.*.info=false"));
     }
 }
 

@@ -1,5 +1,7 @@
-// The log categories of the Qt layer, one per module ("melodrix.<module>"). Quiet unless the
-// user asks: MELODRIX_LOG=debug (or Qt's own QT_LOGGING_RULES) turns them on.
+// The log categories of the Qt layer, one per module ("melodrix.<module>"). Warnings and errors
+// only unless the user asks: MELODRIX_LOG=debug or info (or Qt's own QT_LOGGING_RULES) opens
+// more. A warning is written only where something failed, so a run without failures prints
+// nothing to the terminal.
 #pragma once
 
 #include <QLoggingCategory>
@@ -15,7 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(logBackgrounds)
 namespace melodrix::window {
 
 // Applies MELODRIX_LOG ("debug" or "info" open the program's categories at that level; unset,
-// only critical messages pass). Qt's own rules (QT_LOGGING_RULES) still win over these.
+// warnings and errors pass). Qt's own rules (QT_LOGGING_RULES) still win over these.
 void applyLogRules();
 
 }  // namespace melodrix::window

@@ -104,16 +104,16 @@ struct BackgroundsFixture {
                                                               &window->wMP());
         control->setSlideTimer = [this](bool on) { backgrounds->setSlideTimer(on); };
         control->slideTimerEnabled = [this] { return backgrounds->slideTimerEnabled(); };
-        control->discSequencing = [this] { ++sequencings; };
-        control->karaokeSequencing = [this] { ++sequencings; };
+        control->setSequencing(sources::Source::Disc, [this] { ++sequencings; });
+        control->setSequencing(sources::Source::KaraokeFiles, [this] { ++sequencings; });
         window->Form_Load();
         window->Form_Activate();
 
         media::MidiSongBuilder song(480);
         song.note(0, 400, 60);
         const auto bytes = song.endAt(64 * 480).bytes();
-        state.mediaFilePath = state.userDataFolder + "midiFile.mid";
-        std::ofstream(state.mediaFilePath, std::ios::binary)
+        songFile = state.userDataFolder + "midiFile.mid";
+        std::ofstream(songFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
@@ -130,7 +130,7 @@ struct BackgroundsFixture {
             start.fill = 2;
         }
         screen->layOutRows(U"LA LA 10");
-        control->startPlayback(&events, &rows);
+        control->startPlayback({.file = songFile, .events = &events, .rows = &rows});
     }
 
     window::SettingsPanel& p() { return window->panel(); }
@@ -148,6 +148,7 @@ struct BackgroundsFixture {
     }
     static bool shown(const QWidget* w) { return !w->isHidden(); }
 
+    std::filesystem::path songFile;  // a MIDI song of 64 quarter notes
     lyrics::LyricRowTable rows;
     lyrics::LyricEventTable events;
 };

@@ -588,7 +588,6 @@ void DiscPanel::searchFinish() {
 void DiscPanel::Grid_DblClick() {
     // A song is not prepared while a search or another preparation runs.
     if (m_state.busy) return;
-    m_state.playState = window::PlayState::Play;
     playSelectedSong();
 }
 
@@ -613,12 +612,14 @@ void DiscPanel::playSelectedSong() {
     m_state.busy = true;
     m_state.settings.lastDiscRow = row;
     const fs::path folder(m_state.userDataFolder);
-    m_state.mediaFilePath = WorkFiles::in(folder).midi.string();
-    m_state.songName = trimSpaces(panel().Grid->textMatrix(row, kTitleLineColumn)).toStdString();
+    sources::SongToStart start{
+        .file = WorkFiles::in(folder).midi,
+        .name = trimSpaces(panel().Grid->textMatrix(row, kTitleLineColumn)).toStdString(),
+        .source = sources::Source::Disc};
     const SongRecord record = songRecordFromRow(gridRow(row));
-    const auto disc = currentDisc();
-    m_state.songIdentity =
-        disc ? settings::discSongIdentity(disc->size, disc->sum, record.number) : std::string();
+    if (const auto disc = currentDisc()) {
+        start.identity = settings::discSongIdentity(disc->size, disc->sum, record.number);
+    }
     try {
         const DiscImage image{fs::path(m_state.discImagePath)};
         m_song = prepareDiscSong(image, record, folder, m_state.table);
@@ -640,15 +641,16 @@ void DiscPanel::playSelectedSong() {
     }
     if (!m_playback) {
         m_state.busy = false;
-        m_state.playState = window::PlayState::Stop;
         return;
     }
     if (m_song->work.hasCode) m_playback->layOutRows(m_song->lyrics.longest);
-    m_playback->startPlayback(&m_song->lyrics.events, &m_song->lyrics.rows);
+    start.events = &m_song->lyrics.events;
+    start.rows = &m_song->lyrics.rows;
+    m_playback->startPlayback(start);
 }
 
 void DiscPanel::nextSongStep() {
-    if (m_state.playState != window::PlayState::Wait) return;
+    if (!m_playback || m_playback->playState() != window::PlayState::Wait) return;
     window::SettingsPanel& p = panel();
     grid::SongGrid& g = *p.Grid;
     if (!p.chAutoPlay.value() || g.rows() <= 1) {
@@ -678,8 +680,10 @@ void DiscPanel::nextSongStep() {
 }
 
 void DiscPanel::endSequence() {
-    m_state.playState = window::PlayState::Stop;
-    if (m_playback) m_playback->parkBackground();
+    if (m_playback) {
+        m_playback->endSequence();
+        return;
+    }
     panel().show();
     panel().raise();
 }

@@ -207,13 +207,13 @@ TEST(DiscPanel, TheKeyboardAloneChoosesPlaysStopsAndSearches) {
     press(Qt::Key_Down);
     EXPECT_EQ(f.grid().row(), 2);
     press(Qt::Key_Return);
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->playState(), PlayState::Play);
     EXPECT_TRUE(f.p().isHidden());
     EXPECT_EQ(f.opens(), 1);
     f.mci.advance(2000);
     press(Qt::Key_Escape);
     QCoreApplication::processEvents();  // the stopped song's Done
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     ASSERT_FALSE(f.p().isHidden());
     EXPECT_EQ(QApplication::focusWidget(), &f.grid());
     press(Qt::Key_Down);
@@ -222,7 +222,7 @@ TEST(DiscPanel, TheKeyboardAloneChoosesPlaysStopsAndSearches) {
     // A song started from the Play button comes back to the grid too.
     f.p().cmdPlay.widget()->setFocus();
     press(Qt::Key_Space);
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->playState(), PlayState::Play);
     f.finishSong();
     EXPECT_EQ(QApplication::focusWidget(), &f.grid());
 
@@ -310,13 +310,13 @@ TEST(DiscPanel, AutoPlayRunsDownTheGridAndEndlessPlayWrapsToRowOne) {
         f.playback->nextClipStep = [&] { ++clipSteps; };
         f.select(6);
         emit f.grid().DblClick();
-        EXPECT_EQ(f.state.playState, PlayState::Play);
+        EXPECT_EQ(f.playback->playState(), PlayState::Play);
         EXPECT_TRUE(f.p().isHidden());
         EXPECT_EQ(f.mci.fileName().toStdString(), f.state.userDataFolder + "midiFile.mid");
         std::vector<int> played{f.grid().row()};
-        for (int i = 0; i < 4 && f.state.playState == PlayState::Play; ++i) {
+        for (int i = 0; i < 4 && f.playback->playState() == PlayState::Play; ++i) {
             f.finishSong();
-            if (f.state.playState == PlayState::Play) played.push_back(f.grid().row());
+            if (f.playback->playState() == PlayState::Play) played.push_back(f.grid().row());
         }
         if (endless) {
             EXPECT_EQ(played, (std::vector<int>{6, 7, 8, 1, 2}));
@@ -330,7 +330,7 @@ TEST(DiscPanel, AutoPlayRunsDownTheGridAndEndlessPlayWrapsToRowOne) {
         } else {
             EXPECT_EQ(played, (std::vector<int>{6, 7, 8}));
             EXPECT_EQ(clipSteps, 2);
-            EXPECT_EQ(f.state.playState, PlayState::Stop);
+            EXPECT_EQ(f.playback->playState(), PlayState::Stop);
             EXPECT_FALSE(f.p().isHidden()) << "the panel is back after the last row";
             EXPECT_EQ(f.grid().row(), 8);
             EXPECT_EQ(f.remembered(0), 8);
@@ -342,11 +342,11 @@ TEST(DiscPanel, WithoutAutoPlayThePanelComesBackAndTheRowStays) {
     Fixture f;
     f.select(3);
     f.p().cmdPlay.setValue(true);
-    ASSERT_EQ(f.state.playState, PlayState::Play);
+    ASSERT_EQ(f.playback->playState(), PlayState::Play);
     f.mci.advance(4000);
     EXPECT_GT(f.screen->tick().currentEvent(), 2) << "the display tick walks the song's timeline";
     f.finishSong();
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_FALSE(f.p().isHidden());
     EXPECT_EQ(f.grid().row(), 3);
     EXPECT_EQ(f.opens(), 1);
@@ -358,7 +358,7 @@ TEST(DiscPanel, AClickMidSongStopsTheSequence) {
     emit f.grid().DblClick();
     f.mci.advance(2000);
     f.window->Form_Click();
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_FALSE(f.p().isHidden());
     f.mci.advance(60000);
     EXPECT_EQ(f.opens(), 1) << "no next song";
@@ -409,7 +409,7 @@ TEST(DiscPanel, PlayWithoutARowOrWithADamagedRecord) {
     ASSERT_EQ(f.told.size(), 1);
     EXPECT_TRUE(f.told.first().contains(QStringLiteral("повреждена")));
     EXPECT_TRUE(f.mci.commandLog().isEmpty()) << "nothing plays";
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_FALSE(f.state.busy);
     EXPECT_FALSE(f.p().isHidden());
 }
@@ -629,7 +629,7 @@ TEST(DiscPanel, APlayListMadeForAnotherDiscSaysSoInsteadOfPlaying) {
     emit f.grid().DblClick();
     EXPECT_EQ(f.told, QStringList{QString::fromUtf8(kOtherDiscList)});
     EXPECT_TRUE(f.mci.commandLog().isEmpty()) << "nothing plays";
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_FALSE(f.state.busy);
     f.told.clear();
     f.p().txtNewPL->setText(party);
@@ -779,7 +779,7 @@ TEST(DiscPanel, ADamagedIndexIsToldOnceAndAMissingOrEmptyOneComesBack) {
         f.told.clear();
         f.select(2);
         emit f.grid().DblClick();
-        EXPECT_EQ(f.state.playState, PlayState::Play);
+        EXPECT_EQ(f.playback->playState(), PlayState::Play);
         EXPECT_EQ(f.opens(), 1);
         EXPECT_TRUE(f.told.isEmpty());
         EXPECT_EQ(f.disc->lyricText(), f.expectedPanelText(2));
@@ -863,7 +863,7 @@ TEST(DiscPanel, AFullDiskIsToldAndThePanelGoesOn) {
         ASSERT_EQ(f.told.size(), 2);
         EXPECT_TRUE(f.told[1].contains(QStringLiteral("не удалось записать")))
             << f.told[1].toStdString();
-        EXPECT_EQ(f.state.playState, window::PlayState::Stop);
+        EXPECT_EQ(f.playback->playState(), window::PlayState::Stop);
         EXPECT_FALSE(f.p().isHidden());
     }
     EXPECT_EQ(settings::readWholeFile(param), before);

@@ -371,14 +371,13 @@ void FilesPanel::cmdPlayKarFile_Click() {
     // The working copy itself is refused before anything is deleted: it would be destroyed.
     if (isWorkingCopy(copy, source) ||
         !matchesFilePattern(p.File1->fileName().toStdString(), kKaraokeFilePattern)) {
-        m_state.playState = PlayState::Stop;
+        if (m_playback) {
+            m_playback->stopSequence();
+        }
         return;
     }
-    removeQuietly(m_state.mediaFilePath);
-    m_state.playState = PlayState::Play;
-    m_state.mediaFilePath = copy;
-    m_state.songName = p.File1->fileName().toStdString();
-    m_state.songIdentity.clear();
+    removeQuietly(m_workingCopy);
+    m_workingCopy = copy;
     const bool words = hasLyricTimeline(copy);
     struct Prepared {
         lyrics::KaraokeLyrics lyrics;
@@ -415,20 +414,23 @@ void FilesPanel::cmdPlayKarFile_Click() {
         return;
     }
     m_lyrics = std::move(song.lyrics);
-    m_state.songIdentity = std::move(song.identity);
-    if (words && m_playback) {
-        m_playback->layOutRows(m_lyrics.longest);
-    }
     if (!m_playback) {
-        m_state.playState = PlayState::Stop;
         return;
     }
-    m_playback->startPlayback(&m_lyrics.events, &m_lyrics.rows);
+    if (words) {
+        m_playback->layOutRows(m_lyrics.longest);
+    }
+    m_playback->startPlayback({.file = copy,
+                               .name = p.File1->fileName().toStdString(),
+                               .identity = std::move(song.identity),
+                               .events = &m_lyrics.events,
+                               .rows = &m_lyrics.rows,
+                               .source = sources::Source::KaraokeFiles});
 }
 
 void FilesPanel::nextKarFile() {
     window::SettingsPanel& p = m_panel;
-    if (m_state.playState != PlayState::Wait) {
+    if (!m_playback || m_playback->playState() != PlayState::Wait) {
         return;
     }
     const auto next = nextFileIndex(p.File1->listIndex(), p.File1->listCount(),
@@ -441,7 +443,7 @@ void FilesPanel::nextKarFile() {
     if (m_playback) {
         m_playback->clipStep();
     }
-    removeQuietly(m_state.mediaFilePath);
+    removeQuietly(m_workingCopy);
     cmdPlayKarFile_Click();
 }
 
@@ -471,9 +473,9 @@ bool FilesPanel::playFromOutside(const fs::path& file) {
 }
 
 void FilesPanel::endSequence() {
-    m_state.playState = PlayState::Stop;
     if (m_playback) {
-        m_playback->parkBackground();
+        m_playback->endSequence();
+        return;
     }
     m_panel.show();
     m_panel.raise();

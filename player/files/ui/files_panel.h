@@ -88,8 +88,9 @@ private:
     sources::SongPlayback* m_playback = nullptr;
     int m_nameGuard = 0;
     bool m_showingFolder = false;
-    int m_previewClicks = 0;   // File1 clicks so far: a preview shows only if none came after
-    bool m_preparing = false;  // a song is being copied and read
+    int m_previewClicks = 0;    // File1 clicks so far: a preview shows only if none came after
+    bool m_preparing = false;   // a song is being copied and read
+    std::string m_workingCopy;  // the last song's working copy, replaced by the next one's
     lyrics::KaraokeLyrics m_lyrics;
 };
 

@@ -84,22 +84,29 @@ public:
     void layOutRows(std::u32string_view longestRow) override {
         laidOut = settings::toUtf8(longestRow);
     }
-    void startPlayback(const lyrics::LyricEventTable* events,
-                       const lyrics::LyricRowTable*) override {
+    PlayState playState() const override { return m_playState; }
+    void startPlayback(const sources::SongToStart& song) override {
         m_panel.hide();
         m_state.busy = false;
         m_state.clipFlag = 1;
-        device.setFileName(QString::fromStdString(m_state.mediaFilePath));
+        file = song.file.string();
+        device.setFileName(QString::fromStdString(song.file.string()));
         device.command(QStringLiteral("Open"));
         device.command(QStringLiteral("Play"));
-        if (events && events->count() > 0) {
+        if (song.events && song.events->count() > 0) {
             device.setUpdateInterval(10);
         }
-        m_state.playState = PlayState::Play;
+        m_playState = PlayState::Play;
         started << m_panel.File1->fileName();
-        eventCounts.push_back(events ? events->count() : 0);
+        eventCounts.push_back(song.events ? song.events->count() : 0);
     }
-    void parkBackground() override { ++parks; }
+    void stopSequence() override { m_playState = PlayState::Stop; }
+    void endSequence() override {
+        m_playState = PlayState::Stop;
+        ++parks;
+        m_panel.show();
+        m_panel.raise();
+    }
     void clipStep() override { clipStepsAt << m_panel.File1->fileName(); }
     void setSequencing(sources::Source source, std::function<void()> next) override {
         if (source == sources::Source::KaraokeFiles) m_next = std::move(next);
@@ -109,27 +116,27 @@ public:
         device.setUpdateInterval(0);
         device.command(QStringLiteral("Stop"));
         device.command(QStringLiteral("Close"));
-        if (m_state.playState == PlayState::Play && code == media::MediaDevice::kNotifySuccessful) {
-            m_state.playState = PlayState::Wait;
+        if (m_playState == PlayState::Play && code == media::MediaDevice::kNotifySuccessful) {
+            m_playState = PlayState::Wait;
             if (m_panel.cmdFixSource.value() && m_next) {
                 m_next();
             }
         } else {
-            m_state.playState = PlayState::Stop;
+            m_playState = PlayState::Stop;
         }
     }
     // The user's stop: Done with another code follows.
     void stopByUser() {
         device.command(QStringLiteral("Stop"));
-        m_state.playState = PlayState::Stop;
+        m_playState = PlayState::Stop;
         m_panel.show();
     }
     // Lets at most `songs` songs of a sequence run to their ends, a second of play at a time.
     void playThrough(int songs) {
-        for (int i = 0; i < songs && m_state.playState == PlayState::Play; ++i) {
+        for (int i = 0; i < songs && m_playState == PlayState::Play; ++i) {
             const auto before = started.size();
-            for (int s = 0;
-                 s < 600 && m_state.playState == PlayState::Play && started.size() == before; ++s) {
+            for (int s = 0; s < 600 && m_playState == PlayState::Play && started.size() == before;
+                 ++s) {
                 device.advance(1000);
             }
         }
@@ -142,11 +149,13 @@ public:
     int parks = 0;
     QStringList clipStepsAt;  // the file chosen when the sequencing took its clip step
     int updates = 0;
+    std::string file;  // the file the last song started from
 
 private:
     window::SharedState& m_state;
     window::SettingsPanel& m_panel;
     std::function<void()> m_next;
+    PlayState m_playState = PlayState::Wait;
 };
 
 // A loaded, activated main window with the karaoke-file panel on a folder of songs.
@@ -282,7 +291,7 @@ TEST(FilesBrowser, NamesLeftInCp1251AreListedAndOpenedByTheirStoredBytes) {
     f.select(QStringLiteral("Песня.kar"));
     EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("песня two\nla"));
     Fixture::click(f.p().cmdPlayKarFile);
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->playState(), PlayState::Play);
     EXPECT_EQ(f.playback->laidOut, "песня two");
 }
 
@@ -485,9 +494,9 @@ TEST(FilesPlay, KaraokeFilePlaysFromItsWorkingCopyWithItsWords) {
     f.select("beta.KAR");
     Fixture::click(f.p().cmdPlayKarFile);
     const std::string copy = f.state.userDataFolder + "midiFile.MID";
-    EXPECT_EQ(f.state.mediaFilePath, copy);
+    EXPECT_EQ(f.playback->file, copy);
     EXPECT_TRUE(fs::exists(copy));
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->playState(), PlayState::Play);
     EXPECT_EQ(f.playback->device.fileName().toStdString(), copy);
     EXPECT_EQ(f.playback->laidOut, "beta two");
     EXPECT_GT(f.files->lyrics().events.count(), 2u);
@@ -496,7 +505,7 @@ TEST(FilesPlay, KaraokeFilePlaysFromItsWorkingCopyWithItsWords) {
 
     // Auto play off: after the song the panel is back and the sequence is over.
     f.playback->playThrough(1);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_FALSE(f.p().isHidden());
     EXPECT_EQ(f.playback->started, QStringList{"beta.KAR"});
     EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("beta.KAR"));
@@ -513,7 +522,7 @@ TEST(FilesPlay, SampledSoundPlaysWithoutWords) {
         f.playback->playThrough(1);
     }
     EXPECT_EQ(f.playback->started, (QStringList{"tone.wav", "tune.MP3"}));
-    EXPECT_EQ(f.state.mediaFilePath, f.state.userDataFolder + "midiFile.MP3");
+    EXPECT_EQ(f.playback->file, f.state.userDataFolder + "midiFile.MP3");
     // Each song replaced the copy of the one before.
     EXPECT_FALSE(fs::exists(f.state.userDataFolder + "midiFile.WAV"));
 }
@@ -524,7 +533,7 @@ TEST(FilesPlay, TheWorkingCopyItselfAndAVanishedFileAreNotPlayed) {
     f.p().Dir1->setPath(QString::fromStdString(f.state.userDataFolder));
     f.select("midiFile.MID");
     Fixture::click(f.p().cmdPlayKarFile);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_TRUE(f.playback->started.isEmpty());
     EXPECT_TRUE(fs::exists(fs::path(f.state.userDataFolder) / "midiFile.MID"));
 
@@ -532,7 +541,7 @@ TEST(FilesPlay, TheWorkingCopyItselfAndAVanishedFileAreNotPlayed) {
     f.select("alpha.kar");
     fs::remove(f.songs / "alpha.kar");
     Fixture::click(f.p().cmdPlayKarFile);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_TRUE(f.playback->started.isEmpty());
     ASSERT_EQ(f.told.size(), 1);
     EXPECT_TRUE(f.told[0].contains(QStringLiteral("alpha.kar")));
@@ -549,7 +558,7 @@ TEST(FilesPlay, AFileTooLargeToBeASongIsRefusedByNameBeforeItIsRead) {
     EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("huge.kar"));
     EXPECT_EQ(f.p().txbLyric->toPlainText(), QString());
     Fixture::click(f.p().cmdPlayKarFile);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_TRUE(f.playback->started.isEmpty());
     ASSERT_EQ(f.told.size(), 1);
     EXPECT_TRUE(f.told[0].contains(QStringLiteral("huge.kar"))) << f.told[0].toStdString();
@@ -613,7 +622,7 @@ TEST(FilesPlay, AutoPlayRunsThroughTheFolderAndEndlessPlayWraps) {
     Fixture::click(f.p().cmdPlayKarFile);
     f.playback->playThrough(10);
     EXPECT_EQ(f.playback->started, (QStringList{"beta.KAR", "gamma.mid"}));
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("gamma.mid"));
     EXPECT_FALSE(f.p().isHidden());
 
@@ -627,7 +636,7 @@ TEST(FilesPlay, AutoPlayRunsThroughTheFolderAndEndlessPlayWraps) {
     f.playback->stopByUser();
     QCoreApplication::processEvents();
     f.playback->device.advance(10);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
     EXPECT_EQ(f.playback->started.size(), 4);
 }
 
@@ -639,7 +648,7 @@ TEST(FilesPlay, OneFileFolderLoopsWithEndlessPlay) {
     Fixture::click(f.p().cmdPlayKarFile);
     f.playback->playThrough(3);
     EXPECT_EQ(f.playback->started, (QStringList{"only.kar", "only.kar", "only.kar", "only.kar"}));
-    EXPECT_EQ(f.state.playState, PlayState::Play);
+    EXPECT_EQ(f.playback->playState(), PlayState::Play);
 }
 
 TEST(FilesPlay, TheClipStepComesWithEveryNextSongButNotAtTheEnd) {
@@ -678,7 +687,7 @@ TEST(FilesOpen, AFileFromOutsidePlaysFromItsFolderAsIfChosenThere) {
     EXPECT_EQ(f.p().lbTxtLyric->text(), QStringLiteral("b2.kar"));
     EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("b2 two\nla"));
     // Played as a double-click plays: from the working copy, with its words.
-    EXPECT_EQ(f.state.mediaFilePath, f.state.userDataFolder + "midiFile.MID");
+    EXPECT_EQ(f.playback->file, f.state.userDataFolder + "midiFile.MID");
     EXPECT_EQ(f.playback->laidOut, "b2 two");
     EXPECT_TRUE(f.p().isHidden());
     // Auto play goes on through that folder.
@@ -694,7 +703,7 @@ TEST(FilesOpen, WhatTheBrowserDoesNotListIsNotPlayedAndAFolderIsShown) {
     EXPECT_FALSE(f.files->playFromOutside(other / ".hidden.kar"));
     EXPECT_FALSE(f.files->playFromOutside(f.home.path() / "gone" / "a.kar"));
     EXPECT_TRUE(f.playback->started.isEmpty());
-    EXPECT_NE(f.state.playState, PlayState::Play);
+    EXPECT_NE(f.playback->playState(), PlayState::Play);
 
     EXPECT_TRUE(f.files->showFromOutside(other));
     EXPECT_EQ(f.state.currentFolder, other.string() + "/");
@@ -759,7 +768,7 @@ TEST(FilesPlay, DemoSongsSingThroughWithTheirWords) {
     f.playback->playThrough(5);
     EXPECT_EQ(f.playback->started, (QStringList{"kalinka.kar", "twinkle.kar"}));
     EXPECT_NE(f.files->lyrics().events.count(), kalinkaEvents);
-    EXPECT_EQ(f.state.playState, PlayState::Stop);
+    EXPECT_EQ(f.playback->playState(), PlayState::Stop);
 }
 
 // The program's own playback control and karaoke screen over the simulated device.
@@ -792,7 +801,7 @@ TEST(FilesPlay, TheProgramsPlaybackControlSingsADemoSongThrough) {
     p.File1->setListIndex(0);  // kalinka.kar
     p.File1->DblClick();
     EXPECT_TRUE(p.isHidden());
-    EXPECT_EQ(state.playState, PlayState::Play);
+    EXPECT_EQ(control.playState(), PlayState::Play);
     EXPECT_EQ(device.fileName().toStdString(), state.userDataFolder + "midiFile.MID");
     EXPECT_GT(screen->rows().pointSize, 1);  // the layout fitted the font to the words
     const QImage before = screen->widget().composed();
@@ -805,11 +814,11 @@ TEST(FilesPlay, TheProgramsPlaybackControlSingsADemoSongThrough) {
         device.advance(1000);
     }
     EXPECT_EQ(p.File1->fileName(), QStringLiteral("twinkle.kar"));
-    EXPECT_EQ(state.playState, PlayState::Play);
-    for (int s = 0; s < 600 && state.playState == PlayState::Play; ++s) {
+    EXPECT_EQ(control.playState(), PlayState::Play);
+    for (int s = 0; s < 600 && control.playState() == PlayState::Play; ++s) {
         device.advance(1000);
     }
-    EXPECT_EQ(state.playState, PlayState::Stop);
+    EXPECT_EQ(control.playState(), PlayState::Stop);
     EXPECT_FALSE(p.isHidden());
     EXPECT_EQ(device.updateInterval(), 0);
 }

@@ -31,6 +31,13 @@ const QString kMelodyOff = QStringLiteral("Мелодия выкл.");
 constexpr int kUnplayableShownMs = 3000;
 }  // namespace
 
+QString unplayableLine(const QString& name, const QString& reason) {
+    QString line = name.isEmpty() ? QStringLiteral("Песню не удалось воспроизвести")
+                                  : QStringLiteral("Не удалось воспроизвести: %1").arg(name);
+    if (!reason.isEmpty()) line += QStringLiteral(" (%1)").arg(reason);
+    return line;
+}
+
 PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState& state,
                                  media::MediaDevice& device, KaraokeScreen& screen,
                                  video::VideoPlayer* video)
@@ -57,7 +64,7 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
             window::guarded([this] { goOnAfterUnplayable(); }));
     window.hooks().singerKey = [this](int qtKey) { return singerKey(qtKey); };
     connect(&device, &media::MediaDevice::done, this,
-            window::guarded([this](int code) { MCI_Done(code); }));
+            window::guarded([this](int code, const QString& reason) { MCI_Done(code, reason); }));
     connect(&device, &media::MediaDevice::statusUpdate, this,
             window::guarded([this] { MCI_StatusUpdate(); }));
     if (video != nullptr) {
@@ -66,7 +73,13 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
                 window::guarded([this] { wMP_PositionChange(); }));
     }
     screen.setStopStatusUpdates([this] { m_device.setUpdateInterval(0); });
-    window.hooks().stopPlayback = [this] { stopDeviceAndBackground(); };
+    window.hooks().stopPlayback = [this] {
+        stopDeviceAndBackground();
+        setPlayState(window::PlayState::Stop);
+    };
+    connect(this, &PlaybackControl::playStateChanged, &window,
+            &window::MainWindow::followPlayState);
+    window.followPlayState(m_playState);
     window.hooks().exitDevice = [this] { m_device.command(QStringLiteral("Exit")); };
 }
 
@@ -137,9 +150,15 @@ settings::SongChoices& PlaybackControl::songChoices() {
     return *m_songChoices;
 }
 
+void PlaybackControl::setPlayState(window::PlayState state) {
+    if (state == m_playState) return;
+    m_playState = state;
+    emit playStateChanged(state);
+}
+
 void PlaybackControl::restoreSongChoice() {
-    if (m_songIdentity.empty()) return;
-    const auto choice = songChoices().find(m_songIdentity);
+    if (m_song.identity.empty()) return;
+    const auto choice = songChoices().find(m_song.identity);
     if (!choice) return;
     if (m_device.keySupported()) m_device.setTranspose(choice->key);
     if (m_device.tempoSupported()) m_device.setTempoPercent(choice->tempoPercent);
@@ -159,12 +178,12 @@ void PlaybackControl::restoreSongChoice() {
 std::optional<int> PlaybackControl::melodyChannel() {
     if (!m_melodyChannel) {
         m_melodyChannel.emplace();
-        if (m_events == nullptr) return std::nullopt;
+        if (m_song.events == nullptr) return std::nullopt;
         std::vector<double> syllables;
-        for (const lyrics::LyricEvent& event : m_events->events()) {
+        for (const lyrics::LyricEvent& event : m_song.events->events()) {
             if (event.kind >= lyrics::kSyllableEvent) syllables.push_back(event.time);
         }
-        const std::filesystem::path file(m_state.mediaFilePath);
+        const std::filesystem::path& file = m_song.file;
         try {
             // Only a MIDI file has channels; an audio file is not read beyond its first bytes.
             const auto start = settings::readFileStart(file, 4);
@@ -192,11 +211,11 @@ void PlaybackControl::switchMelody() {
 }
 
 void PlaybackControl::rememberSongChoice() {
-    if (m_songIdentity.empty()) return;
+    if (m_song.identity.empty()) return;
     const settings::SongChoice choice{.key = m_device.transpose(),
                                       .tempoPercent = m_device.tempoPercent(),
                                       .melodyOff = m_device.mutedChannel() >= 0};
-    if (!songChoices().set(m_songIdentity, choice)) return;
+    if (!songChoices().set(m_song.identity, choice)) return;
     const auto path =
         std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
     try {
@@ -210,32 +229,30 @@ bool PlaybackControl::clipMode() const { return m_window.panel().cmdClipImg.valu
 
 bool PlaybackControl::clipSelected() const { return m_window.panel().File2->listIndex() >= 0; }
 
-void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRowTable* rows) {
+void PlaybackControl::startPlayback(const sources::SongToStart& song) {
     // With a singers' screen the song plays there and the host keeps the panel.
     if (!m_window.singersScreenShown()) {
         m_window.panel().hide();
     }
     m_keyTempoLabel
         ->hide();  // a new song starts at its own key and tempo, or the one it was left at
-    m_songIdentity = m_state.songIdentity;
-    m_events = events;
+    m_song = song;
     m_melodyChannel.reset();
     m_unplayableTimer->stop();
-    m_state.unplayableShown = false;
     m_state.busy = false;
     m_state.clipFlag = 1;
-    m_screen.start(events, rows);
+    m_screen.start(song.events, song.rows);
     if (!m_volumeRestored) {
         // The user data folder is known by the first song; the volume stays on the device after.
         m_volumeRestored = true;
         m_device.setVolumePercent(settings::loadVolumePercent(volumeFile()));
     }
-    m_device.setFileName(QString::fromStdString(m_state.mediaFilePath));
+    m_device.setFileName(QString::fromStdString(song.file.string()));
     m_device.command(QStringLiteral("Open"));
     restoreSongChoice();  // Open set the song's own key and tempo
     m_device.command(QStringLiteral("Play"));
     // A song without a timeline plays without position reports: the interval keeps its 0.
-    if (events != nullptr && events->count() > 0) {
+    if (song.events != nullptr && song.events->count() > 0) {
         m_device.setUpdateInterval(kStatusIntervalMs);
     }
     if (clipMode()) {
@@ -247,7 +264,7 @@ void PlaybackControl::startPlayback(const LyricEventTable* events, const LyricRo
     } else if (setSlideTimer) {
         setSlideTimer(true);
     }
-    m_state.playState = window::PlayState::Play;
+    setPlayState(window::PlayState::Play);
 }
 
 void PlaybackControl::layOutRows(std::u32string_view longestRow) {
@@ -271,13 +288,22 @@ void PlaybackControl::clipStep() {
     }
 }
 
+void PlaybackControl::stopSequence() { setPlayState(window::PlayState::Stop); }
+
+void PlaybackControl::endSequence() {
+    setPlayState(window::PlayState::Stop);
+    parkBackground();
+    m_window.panel().show();
+    m_window.panel().raise();
+}
+
 void PlaybackControl::setSequencing(sources::Source source, std::function<void()> next) {
-    (source == sources::Source::Disc ? discSequencing : karaokeSequencing) = std::move(next);
+    (source == sources::Source::Disc ? m_discSequencing : m_karaokeSequencing) = std::move(next);
 }
 
 void PlaybackControl::MCI_StatusUpdate() { m_screen.statusUpdate(m_device.position()); }
 
-void PlaybackControl::MCI_Done(int notifyCode) {
+void PlaybackControl::MCI_Done(int notifyCode, const QString& failureReason) {
     m_window.deviceDone = 1;
     m_device.setUpdateInterval(0);
     m_device.command(QStringLiteral("Stop"));
@@ -293,45 +319,39 @@ void PlaybackControl::MCI_Done(int notifyCode) {
     if (hidePictureForm) {
         hidePictureForm();
     }
-    if (m_state.playState == window::PlayState::Play &&
+    if (m_playState == window::PlayState::Play &&
         notifyCode == media::MediaDevice::kNotifySuccessful) {
-        m_state.playState = window::PlayState::Wait;
+        setPlayState(window::PlayState::Wait);
         runSequencing();
         return;
     }
-    if (m_state.playState == window::PlayState::Play &&
+    if (m_playState == window::PlayState::Play &&
         notifyCode == media::MediaDevice::kNotifyFailure) {
-        showUnplayable();
+        showUnplayable(failureReason);
         return;
     }
-    m_state.playState = window::PlayState::Stop;
+    setPlayState(window::PlayState::Stop);
 }
 
 void PlaybackControl::runSequencing() {
-    const auto& next = m_window.panel().cmdFixSource.value() ? karaokeSequencing : discSequencing;
+    const auto& next =
+        m_window.panel().cmdFixSource.value() ? m_karaokeSequencing : m_discSequencing;
     if (next) {
         next();
         return;
     }
     // No sequencing for this source: the sequence ends here, the panel comes back.
-    m_state.playState = window::PlayState::Stop;
-    parkBackground();
-    m_window.panel().show();
-    m_window.panel().raise();
+    endSequence();
 }
 
-void PlaybackControl::showUnplayable() {
-    // A blank screen would leave the user guessing: it says which song failed, a click or Esc
-    // goes back to the panel, and auto play goes on by itself after a moment.
-    m_state.playState = window::PlayState::Stop;
-    m_state.unplayableShown = true;
-    const QString name = QString::fromStdString(m_state.songName);
+void PlaybackControl::showUnplayable(const QString& reason) {
+    // A blank screen would leave the user guessing: it says which song failed and why, a click
+    // or Esc goes back to the panel, and auto play goes on by itself after a moment.
+    setPlayState(window::PlayState::Unplayable);
+    const QString name = QString::fromStdString(m_song.name);
     qCWarning(logPlayback) << "could not play" << name << "from"
-                           << QString::fromStdString(m_state.mediaFilePath) << "-"
-                           << m_device.failureReason();
-    m_screen.widget().showNotice(name.isEmpty()
-                                     ? QStringLiteral("Песню не удалось воспроизвести")
-                                     : QStringLiteral("Не удалось воспроизвести: %1").arg(name));
+                           << QString::fromStdString(m_song.file.string()) << "-" << reason;
+    m_screen.widget().showNotice(unplayableLine(name, reason));
     const window::SettingsPanel& p = m_window.panel();
     const bool autoPlay = p.cmdFixSource.value() ? p.chAutoPlayKar.value() : p.chAutoPlay.value();
     if (autoPlay) {
@@ -341,12 +361,11 @@ void PlaybackControl::showUnplayable() {
 
 void PlaybackControl::goOnAfterUnplayable() {
     // The user may have gone back to the panel meanwhile.
-    if (!m_state.unplayableShown || m_state.playState != window::PlayState::Stop) {
+    if (m_playState != window::PlayState::Unplayable) {
         return;
     }
-    m_state.unplayableShown = false;
     m_screen.widget().clearTextLayer();
-    m_state.playState = window::PlayState::Wait;
+    setPlayState(window::PlayState::Wait);
     runSequencing();
 }
 
@@ -368,11 +387,11 @@ void PlaybackControl::stopDeviceAndBackground() {
 }
 
 void PlaybackControl::wMP_Click() {
-    if (m_state.busy || m_state.playState != window::PlayState::Play) {
+    if (m_state.busy || m_playState != window::PlayState::Play) {
         return;
     }
     stopDeviceAndBackground();
-    m_state.playState = window::PlayState::Stop;
+    setPlayState(window::PlayState::Stop);
     m_state.busy = false;
     if (!m_window.panel().isVisible()) {
         if (m_window.hooks().clearScreen) {

@@ -1,10 +1,12 @@
 // Playback control: starts the prepared song on the media device, feeds its status updates to
 // the karaoke screen, handles the end of play (cleaning the screen and handing over to the
-// sequencing of the selected source) and the stop by the user; owns the play state transitions.
+// sequencing of the selected source) and the stop by the user. It owns the play state and
+// announces each change with playStateChanged; the main window follows it.
 #pragma once
 
 #include <QLabel>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "player/playback/display_tick.h"
 #include "player/settings/song_choices.h"
 #include "player/sources/song_playback.h"
+#include "player/window/play_state.h"
 
 namespace melodrix::media {
 class MediaDevice;
@@ -31,22 +34,25 @@ namespace melodrix::playback {
 
 class KaraokeScreen;
 
+// The one line the lyric screen shows for a song the device could not play: the song as the
+// user chose it (its file or title; may be empty) and the device's reason (may be empty).
+QString unplayableLine(const QString& name, const QString& reason);
+
 class PlaybackControl : public QObject, public sources::SongPlayback {
     Q_OBJECT
 public:
     // Listens to `device` (Done, status updates) and `video` (click, end of clip) when given,
-    // and fills the window's stop and exit hooks. All of them must outlive this object.
+    // fills the window's stop and exit hooks and has the window follow the play state. All of
+    // them must outlive this object.
     PlaybackControl(window::MainWindow& window, window::SharedState& state,
                     media::MediaDevice& device, KaraokeScreen& screen,
                     video::VideoPlayer* video = nullptr);
 
-    // What other modules provide. The slide show timer tmrImg (backgrounds), the hidden
-    // picture form srForm, and the sequencing of the disc and of the karaoke files.
+    // What other modules provide. The slide show timer tmrImg (backgrounds) and the hidden
+    // picture form srForm.
     std::function<void(bool enabled)> setSlideTimer;
     std::function<bool()> slideTimerEnabled;
     std::function<void()> hidePictureForm;
-    std::function<void()> discSequencing;
-    std::function<void()> karaokeSequencing;
     // The sequencings' clip step (backgrounds): in video clip mode, a clip that ran out during
     // the song gives way to the next one of File2 and the clip flag is set again.
     std::function<void()> nextClipStep;
@@ -54,25 +60,24 @@ public:
     // Before a song with words: the karaoke screen's layout for its longest row (cp1251).
     void layOutRows(std::u32string_view longestRow) override;
 
-    // Start playback of the file in the shared state's media file path with the song's tables
-    // (either may be null: no timeline). The tables must outlive the song.
-    void startPlayback(const LyricEventTable* events, const LyricRowTable* rows) override;
+    window::PlayState playState() const override { return m_playState; }
+    void startPlayback(const sources::SongToStart& song) override;
     // The device's status update: the display tick at its position.
     void MCI_StatusUpdate();
-    // End of play (Done); `notifyCode` 1 is a natural end.
-    void MCI_Done(int notifyCode);
+    // End of play (Done); `notifyCode` 1 is a natural end, 8 a failure for `failureReason`.
+    void MCI_Done(int notifyCode, const QString& failureReason = {});
     // A click on the video: the stop by the user without the device-done test.
     void wMP_Click();
     // The clip has run out and rewound.
     void wMP_PositionChange();
 
-    // End of a sequence, for the sequencings: in slide show mode tmrImg stops; in video clip
-    // mode with a clip chosen the video player is hidden and parked out of sight. The play
-    // state and the panel are the caller's.
-    void parkBackground() override;
+    void stopSequence() override;
+    void endSequence() override;
+    // In slide show mode tmrImg stops; in video clip mode with a clip chosen the video player
+    // is hidden and parked out of sight. The play state and the panel stay as they are.
+    void parkBackground();
     // The clip step of the sequencings (nothing until the backgrounds provide it).
     void clipStep() override;
-    // Fills discSequencing or karaokeSequencing.
     void setSequencing(sources::Source source, std::function<void()> next) override;
 
     // The singer's keys while a song plays: key and tempo steps and, for a MIDI song, M for the
@@ -83,7 +88,12 @@ public:
     // The label that shows the last change (hidden when none is shown).
     const QLabel& keyTempoLabel() const { return *m_keyTempoLabel; }
 
+signals:
+    // Every change of the play state, as it happens.
+    void playStateChanged(window::PlayState state);
+
 private:
+    void setPlayState(window::PlayState state);
     void showKeyTempo(const QString& text);
     // The singer's choices per song (settings/song_choices.h): read from the user data folder
     // when first needed, written whole at every change. A file that cannot be read or written
@@ -102,8 +112,9 @@ private:
     // The chosen source's sequencing after a song (play state Wait); without one the sequence
     // ends and the panel comes back.
     void runSequencing();
-    // Done with a failure while the song played: one line on the screen naming the song.
-    void showUnplayable();
+    // Done with a failure while the song played: one line on the screen naming the song and
+    // saying why.
+    void showUnplayable(const QString& reason);
     // Auto play after that line: the next song of the sequence, unless the user went back.
     void goOnAfterUnplayable();
 
@@ -112,9 +123,11 @@ private:
     media::MediaDevice& m_device;
     KaraokeScreen& m_screen;
     video::VideoPlayer* m_video;
+    window::PlayState m_playState = window::PlayState::Wait;
+    sources::SongToStart m_song;
+    std::function<void()> m_discSequencing;
+    std::function<void()> m_karaokeSequencing;
     std::optional<settings::SongChoices> m_songChoices;
-    std::string m_songIdentity;                 // the playing song's, taken at its start
-    const LyricEventTable* m_events = nullptr;  // the playing song's, for its melody channel
     std::optional<std::optional<int>> m_melodyChannel;
     bool m_volumeRestored = false;  // the remembered volume set on the device (first song)
     QLabel* m_keyTempoLabel;

@@ -40,8 +40,8 @@ struct Player {
         window = std::make_unique<window::MainWindow>(state, test_support::templatesFolder());
         screen = new KaraokeScreen(*window, state);
         control = std::make_unique<PlaybackControl>(*window, state, device, *screen);
-        control->discSequencing = [this] { ++discNext; };
-        control->karaokeSequencing = [this] { ++karaokeNext; };
+        control->setSequencing(sources::Source::Disc, [this] { ++discNext; });
+        control->setSequencing(sources::Source::KaraokeFiles, [this] { ++karaokeNext; });
         control->setSlideTimer = [this](bool on) { slideTimer = on; };
         control->slideTimerEnabled = [this] { return slideTimer; };
         window->Form_Load();
@@ -52,8 +52,8 @@ struct Player {
             song.note(q * 480, 400, 60 + static_cast<int>(q));
         }
         const auto bytes = song.endAt(8 * 480).bytes();
-        state.mediaFilePath = state.userDataFolder + "midiFile.mid";
-        std::ofstream(state.mediaFilePath, std::ios::binary)
+        songFile = state.userDataFolder + "midiFile.mid";
+        std::ofstream(songFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
 
@@ -64,13 +64,27 @@ struct Player {
         start.fill = 4;
         screen->layOutRows(U"SING ALONG");
     }
+
+    // The song of the file, its name and identity, with `timeline` (the fixture's by default).
+    sources::SongToStart song(const lyrics::LyricEventTable* timeline = nullptr) const {
+        return {.file = songFile,
+                .name = name,
+                .identity = identity,
+                .events = timeline != nullptr ? timeline : &events,
+                .rows = &rows,
+                .source = sources::Source::KaraokeFiles};
+    }
+
+    std::filesystem::path songFile;
+    std::string name;
+    std::string identity;
 };
 
 TEST(PlaybackControl, ASongPlaysItsTimelineAndHandsOverAtItsEnd) {
     Player t;
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     EXPECT_FALSE(t.window->panel().isVisible());
-    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play);
     EXPECT_EQ(t.state.clipFlag, 1);
     EXPECT_EQ(t.device.updateInterval(), 10);
     EXPECT_TRUE(t.slideTimer) << "slide show mode starts the slide timer";
@@ -84,7 +98,7 @@ TEST(PlaybackControl, ASongPlaysItsTimelineAndHandsOverAtItsEnd) {
     EXPECT_FALSE(t.screen->widget().textLayer().isNull());
 
     t.device.advance(5000);  // the song ends: Done(1)
-    EXPECT_EQ(t.state.playState, window::PlayState::Wait);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Wait);
     // Without a disc image the window chose the karaoke-file source.
     ASSERT_TRUE(t.window->panel().cmdFixSource.value());
     EXPECT_EQ(t.karaokeNext, 1);
@@ -97,13 +111,13 @@ TEST(PlaybackControl, ASongPlaysItsTimelineAndHandsOverAtItsEnd) {
 
 TEST(PlaybackControl, AStopByTheUserEndsWithoutSequencing) {
     Player t;
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     t.device.advance(700);
     t.window->Form_Click();  // the click on the screen
-    EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Stop);
     EXPECT_FALSE(t.window->panel().isHidden());
     t.device.advance(100);  // Done(4) arrives
-    EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Stop);
     EXPECT_EQ(t.discNext + t.karaokeNext, 0);
     EXPECT_EQ(t.device.mode(), media::MediaDevice::Mode::NotOpen);
 }
@@ -111,18 +125,18 @@ TEST(PlaybackControl, AStopByTheUserEndsWithoutSequencing) {
 TEST(PlaybackControl, ASongWithoutTimelineGetsNoReports) {
     Player t;
     lyrics::LyricEventTable empty;
-    t.control->startPlayback(&empty, &t.rows);
+    t.control->startPlayback(t.song(&empty));
     EXPECT_EQ(t.device.updateInterval(), 0);
-    t.control->startPlayback(nullptr, nullptr);
+    t.control->startPlayback({.file = t.songFile});
     EXPECT_EQ(t.device.updateInterval(), 0);
 }
 
 TEST(PlaybackControl, WithoutASequencingTheSequenceEndsAndThePanelComesBack) {
     Player t;
-    t.control->karaokeSequencing = nullptr;
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->setSequencing(sources::Source::KaraokeFiles, nullptr);
+    t.control->startPlayback(t.song());
     t.device.advance(6000);
-    EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Stop);
     EXPECT_FALSE(t.window->panel().isHidden());
     EXPECT_FALSE(t.slideTimer);
 }
@@ -140,11 +154,11 @@ TEST(PlaybackControl, ASongThatCannotPlaySaysSoAndTheUserOrAutoPlayGoesOn) {
         SCOPED_TRACE(autoPlay ? "auto play" : "single song");
         Player t;
         t.window->panel().chAutoPlayKar.setValue(autoPlay);
-        std::ofstream(t.state.mediaFilePath, std::ios::binary | std::ios::trunc) << "not a song";
-        t.state.songName = "Калинка.kar";
-        t.control->startPlayback(&t.events, &t.rows);
+        std::ofstream(t.songFile, std::ios::binary | std::ios::trunc) << "not a song";
+        t.name = "Калинка.kar";
+        t.control->startPlayback(t.song());
         QCoreApplication::processEvents();  // Done(8), posted by the device
-        EXPECT_EQ(t.state.playState, window::PlayState::Stop);
+        EXPECT_EQ(t.control->playState(), window::PlayState::Unplayable);
         EXPECT_TRUE(t.window->panel().isHidden()) << "the line is seen, not the panel";
         EXPECT_GT(inkOf(t.screen->widget().textLayer()), 200) << "one line on the screen";
         EXPECT_EQ(t.karaokeNext, 0);
@@ -157,10 +171,84 @@ TEST(PlaybackControl, ASongThatCannotPlaySaysSoAndTheUserOrAutoPlayGoesOn) {
             EXPECT_EQ(inkOf(t.screen->widget().textLayer()), 0);
         } else {
             EXPECT_EQ(t.karaokeNext, 1) << "auto play went on to the next song";
-            EXPECT_EQ(t.state.playState, window::PlayState::Wait);
+            EXPECT_EQ(t.control->playState(), window::PlayState::Wait);
             EXPECT_EQ(inkOf(t.screen->widget().textLayer()), 0);
         }
     }
+}
+
+// The unplayable line names the song and says why, as far as either is known.
+TEST(PlaybackControl, TheUnplayableLineNamesTheSongAndTheReason) {
+    const struct {
+        const char* name;
+        const char* reason;
+        const char* line;
+    } cases[] = {
+        {"Калинка.kar", "the file is empty",
+         "Не удалось воспроизвести: Калинка.kar (the file is empty)"},
+        {"Калинка.kar", "", "Не удалось воспроизвести: Калинка.kar"},
+        {"", "cannot open: No such file",
+         "Песню не удалось воспроизвести (cannot open: No such file)"},
+        {"", "", "Песню не удалось воспроизвести"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unplayableLine(QString::fromUtf8(c.name), QString::fromUtf8(c.reason)),
+                  QString::fromUtf8(c.line));
+    }
+}
+
+// What the program's categories log at the warning level or above, while installed.
+struct WarningsCaught {
+    static inline QStringList caught;
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg &&
+            QByteArray(context.category).startsWith("melodrix.")) {
+            caught << text;
+        }
+    }
+    QtMessageHandler previous;
+    WarningsCaught() : previous(qInstallMessageHandler(handler)) { caught.clear(); }
+    ~WarningsCaught() { qInstallMessageHandler(previous); }
+};
+
+// A song that plays through logs no warning (so the terminal stays quiet); one the device cannot
+// play is logged once, with the song and the device's reason, which the Done carried.
+TEST(PlaybackControl, OnlyAFailureIsLoggedAndItSaysWhy) {
+    Player t;
+    t.name = "Калинка.kar";
+    WarningsCaught log;
+    t.control->startPlayback(t.song());
+    t.device.advance(6000);
+    ASSERT_EQ(t.control->playState(), window::PlayState::Wait);
+    EXPECT_TRUE(WarningsCaught::caught.isEmpty())
+        << WarningsCaught::caught.join('\n').toStdString();
+
+    std::ofstream(t.songFile, std::ios::binary | std::ios::trunc) << "not a song";
+    t.control->startPlayback(t.song());
+    QCoreApplication::processEvents();  // Done(8), posted by the device
+    ASSERT_EQ(t.control->playState(), window::PlayState::Unplayable);
+    ASSERT_EQ(WarningsCaught::caught.size(), 1);
+    const QString warning = WarningsCaught::caught.first();
+    EXPECT_TRUE(warning.contains(QStringLiteral("Калинка.kar"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("not a MIDI file"))) << warning.toStdString();
+}
+
+// Every change of the play state is announced once, and the window follows it.
+TEST(PlaybackControl, ThePlayStateIsAnnouncedAndTheWindowFollowsIt) {
+    Player t;
+    QList<window::PlayState> heard;
+    QObject::connect(t.control.get(), &PlaybackControl::playStateChanged,
+                     [&heard](window::PlayState state) { heard << state; });
+    EXPECT_EQ(t.control->playState(), window::PlayState::Wait);
+    t.control->startPlayback(t.song());
+    EXPECT_EQ(t.window->playState(), window::PlayState::Play);
+    t.device.advance(6000);  // the end: Wait, and the sequencing ran
+    t.control->startPlayback(t.song());
+    t.window->Form_Click();
+    QCoreApplication::processEvents();  // the stopped song's Done changes nothing
+    EXPECT_EQ(heard, (QList<window::PlayState>{window::PlayState::Play, window::PlayState::Wait,
+                                               window::PlayState::Play, window::PlayState::Stop}));
+    EXPECT_EQ(t.window->playState(), window::PlayState::Stop);
 }
 
 }  // namespace
@@ -173,7 +261,7 @@ namespace {
 // over the lyric screen; the window hands them over only while the panel is down.
 TEST(PlaybackControl, TheSingersKeysChangeKeyAndTempoAndSaySo) {
     Player t;
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     QTest::keyClick(t.window.get(), Qt::Key_Up);
     QTest::keyClick(t.window.get(), Qt::Key_Up);
     EXPECT_EQ(t.device.transpose(), 2);
@@ -185,11 +273,11 @@ TEST(PlaybackControl, TheSingersKeysChangeKeyAndTempoAndSaySo) {
     QTest::keyClick(t.window.get(), Qt::Key_Backspace);
     EXPECT_EQ(t.device.transpose(), 0);
     EXPECT_EQ(t.device.tempoPercent(), 100);
-    EXPECT_EQ(t.state.playState, window::PlayState::Play) << "none of them stops the song";
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play) << "none of them stops the song";
 
     // The next song starts at its own key and tempo, with no label left over.
     QTest::keyClick(t.window.get(), Qt::Key_Down);
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     EXPECT_EQ(t.device.transpose(), 0);
     EXPECT_TRUE(t.control->keyTempoLabel().isHidden());
 }
@@ -214,10 +302,10 @@ bool inkOn(const QImage& layer) {
 // What one song printed never stays on the screen of the next one.
 TEST(PlaybackControl, ANewSongStartsOnAnEmptyTextLayer) {
     Player t;
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     t.device.advance(640);  // the words printed and filled
     ASSERT_TRUE(inkOn(t.screen->widget().textLayer()));
-    t.control->startPlayback(nullptr, nullptr);  // a song without words
+    t.control->startPlayback({.file = t.songFile});  // a song without words
     EXPECT_FALSE(inkOn(t.screen->widget().textLayer()));
 }
 
@@ -233,8 +321,8 @@ TEST(PlaybackControl, TheSingersKeyForASongComesBackAtItsNextStart) {
     Player t;
     const std::string song = "disc-104857600-00a1b2c3d4e5f607-42";
     const auto start = [&](const std::string& identity) {
-        t.state.songIdentity = identity;
-        t.control->startPlayback(&t.events, &t.rows);
+        t.identity = identity;
+        t.control->startPlayback(t.song());
     };
     const auto stop = [&] {
         t.window->Form_Click();
@@ -294,7 +382,7 @@ TEST(PlaybackControl, TheSingersKeyForASongComesBackAtItsNextStart) {
 TEST(PlaybackControl, TheVolumeKeysSayTheVolumeAndItIsRememberedAcrossRuns) {
     Player t;
     const auto file = std::filesystem::path(t.state.userDataFolder) / "Volume.txt";
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     EXPECT_EQ(t.device.volumePercent(), 100) << "without a file the volume is full";
     struct Press {
         Qt::Key key;
@@ -315,21 +403,21 @@ TEST(PlaybackControl, TheVolumeKeysSayTheVolumeAndItIsRememberedAcrossRuns) {
     QTest::keyClick(t.window.get(), Qt::Key_Plus);
     QTest::keyClick(t.window.get(), Qt::Key_Plus);
     QTest::keyClick(t.window.get(), Qt::Key_Plus);
-    EXPECT_EQ(t.state.playState, window::PlayState::Play) << "the volume keys stop nothing";
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play) << "the volume keys stop nothing";
     EXPECT_EQ(t.device.transpose(), 0);
     EXPECT_EQ(t.device.tempoPercent(), 100);
     t.window->Form_Click();
     QCoreApplication::processEvents();  // Done(4)
 
     // The next song keeps it; so does the next run, which reads it from the user data folder.
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     EXPECT_EQ(t.device.volumePercent(), 30);
     t.window->Form_Click();
     QCoreApplication::processEvents();
     media::SimulatedMediaDevice fresh;
     t.control.reset();
     t.control = std::make_unique<PlaybackControl>(*t.window, t.state, fresh, *t.screen);
-    t.control->startPlayback(&t.events, &t.rows);
+    t.control->startPlayback(t.song());
     EXPECT_EQ(fresh.volumePercent(), 30);
     QTest::keyClick(t.window.get(), Qt::Key_Minus);
     EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Громкость 20 %"));
@@ -342,7 +430,7 @@ TEST(PlaybackControl, TheVolumeKeysSayTheVolumeAndItIsRememberedAcrossRuns) {
         media::SimulatedMediaDevice other;
         t.control.reset();
         t.control = std::make_unique<PlaybackControl>(*t.window, t.state, other, *t.screen);
-        t.control->startPlayback(&t.events, &t.rows);
+        t.control->startPlayback(t.song());
         EXPECT_EQ(other.volumePercent(), 100) << text;
         t.window->Form_Click();
         QCoreApplication::processEvents();
@@ -355,9 +443,9 @@ TEST(PlaybackControl, ADamagedKeysFileStopsNothing) {
     const auto file = std::filesystem::path(t.state.userDataFolder) / "SongKeys.txt";
     std::ofstream(file, std::ios::binary)
         << std::string("\x00\x01\xfe garbage\n", 12) << "disc-1-0000000000000001-7 key=-3\n";
-    t.state.songIdentity = "disc-1-0000000000000001-7";
-    t.control->startPlayback(&t.events, &t.rows);
-    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+    t.identity = "disc-1-0000000000000001-7";
+    t.control->startPlayback(t.song());
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play);
     EXPECT_EQ(t.device.transpose(), -3) << "the good line is kept";
 
     std::filesystem::remove(file);
@@ -365,7 +453,7 @@ TEST(PlaybackControl, ADamagedKeysFileStopsNothing) {
     QTest::keyClick(t.window.get(), Qt::Key_Up);
     EXPECT_EQ(t.device.transpose(), -2);
     EXPECT_EQ(t.control->keyTempoLabel().text(), QStringLiteral("Тональность -2"));
-    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play);
 }
 
 }  // namespace
@@ -382,8 +470,8 @@ TEST(PlaybackControl, TheMelodyKeyMutesTheSungChannelAndIsRemembered) {
     lyrics::LyricEventTable sung = t.events;
     for (const double at : {4.0, 8.0, 12.0}) sung.append(lyrics::kSyllableEvent, at);
     const auto start = [&](const lyrics::LyricEventTable& events) {
-        t.state.songIdentity = "file-924-6747f778597329ad";
-        t.control->startPlayback(&events, &t.rows);
+        t.identity = "file-924-6747f778597329ad";
+        t.control->startPlayback(t.song(&events));
     };
     const auto stop = [&] {
         t.window->Form_Click();
@@ -425,7 +513,7 @@ TEST(PlaybackControl, TheMelodyKeyMutesTheSungChannelAndIsRemembered) {
     QTest::keyClick(t.window.get(), Qt::Key_M);
     EXPECT_EQ(t.device.mutedChannel(), -1);
     EXPECT_EQ(label(), QStringLiteral("Мелодия не найдена"));
-    EXPECT_EQ(t.state.playState, window::PlayState::Play);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play);
 }
 
 }  // namespace
