@@ -4,6 +4,7 @@ import io
 import pathlib
 import sys
 import zipfile
+import zlib
 
 # The byte builders of the benchmark corpus generator.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "bench"))
@@ -116,6 +117,11 @@ def cdg_stream():
     ]) + b"\x09\x01"
 
 
+def raw_deflate(data, level, strategy=zlib.Z_DEFAULT_STRATEGY):
+    packer = zlib.compressobj(level, zlib.DEFLATED, -15, 8, strategy)
+    return packer.compress(data) + packer.flush()
+
+
 def zip_bytes(members):
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w") as z:
@@ -194,7 +200,11 @@ def main():
             "cp1252": b"[0:01]caf\xe9 <0:02>na\xefve\n[offset:-99]",
         },
         "zip_archive": {"song": song_zip, "truncated": song_zip[:len(song_zip) // 2],
-                        "deflate64": deflate64.read_bytes()},
+                        "deflate64": deflate64.read_bytes(),
+                        # Raw Deflate streams of every block kind, for the decoder itself.
+                        "raw_dynamic": raw_deflate(cdg_stream() + bytes(range(256)) * 3, 9),
+                        "raw_fixed": raw_deflate(b"abcabcabc xyz " * 20, 9, zlib.Z_FIXED),
+                        "raw_stored": raw_deflate(bytes(range(200)), 0)},
     })
     seeds["lyric_preview"] = dict(seeds["karaoke_extractor"])
     seeds["lyric_preview"]["ff_delta"] = header(1, 3, 96) + track(EOT) + track(EOT) + \

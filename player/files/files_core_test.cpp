@@ -11,6 +11,7 @@
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
 #include "player/files/file_sequence.h"
+#include "player/files/lrc_words.h"
 #include "player/files/open_target.h"
 #include "player/files/play_list_folders.h"
 #include "player/files/working_copy.h"
@@ -280,6 +281,44 @@ TEST(FileSequence, NextFileWrapsOnlyWithEndlessPlay) {
         EXPECT_EQ(nextFileIndex(c.selected, c.count, c.autoPlay, c.endless), c.next)
             << c.selected << " of " << c.count;
     }
+}
+
+TEST(LrcWords, AnAudioFileWithAnLrcBesideItGivesItsWords) {
+    TestFolder folder;
+    const fs::path f = folder.path();
+    const std::string words =
+        "[ti:Title]\n[00:01.00]<00:01.00>Hello <00:01.50>world\n[00:03.00]\n[00:04.00]Second "
+        "line\n[00:05]\n[00:06]\n";
+    writeFile(f / "Song.mp3", "audio");
+    writeFile(f / "song.LRC", words);
+    writeFile(f / "Pic.mp3", "audio");
+    writeFile(f / "pic.lrc", words);
+    writeFile(f / "PIC.cdg", "graphics");
+    writeFile(f / "Lone.wav", "audio");
+    writeFile(f / "tune.kar", "MThd");
+    writeFile(f / "tune.lrc", words);
+    writeFile(f / "Cyr.ogg", "audio");
+    writeFile(f / "Cyr.lrc", "[0:01]\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0");
+    const struct {
+        const char* file;
+        std::optional<std::string> words;
+    } cases[] = {
+        {"Song.mp3", "Hello world\r\n\r\nSecond line"},
+        {"Pic.mp3", std::nullopt},  // with a .cdg it is an MP3+G song
+        {"Lone.wav", std::nullopt},
+        {"tune.kar", std::nullopt},
+        {"song.LRC", std::nullopt},
+        {"Cyr.ogg", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80"},
+        {"Missing.mp3", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lrcSongWords(f / c.file), c.words) << c.file;
+
+    // A companion added later is found: the folder's names are listed again once it changed.
+    writeFile(f / "Late.mp3", "audio");
+    EXPECT_EQ(lrcSongWords(f / "Late.mp3"), std::nullopt);
+    writeFile(f / "late.lrc", "[0:01]Late words");
+    fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(1));
+    EXPECT_EQ(lrcSongWords(f / "Late.mp3"), "Late words");
 }
 
 }  // namespace

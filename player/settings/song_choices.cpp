@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/base/file_error.h"
@@ -20,13 +21,14 @@ namespace {
 
 constexpr std::size_t kMaxIdentityLength = 100;
 
-// A whole signed number ("+2", "-12", "110"); nothing for anything else.
-std::optional<int> readNumber(std::string_view text) {
+// A whole signed number ("+2", "-12", "110") of up to `maxLength` characters after a '+';
+// nothing for anything else.
+std::optional<int> readNumber(std::string_view text, std::size_t maxLength = 4) {
     if (text.starts_with('+')) {
         text.remove_prefix(1);
         if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
     }
-    if (text.empty() || text.size() > 4) return std::nullopt;
+    if (text.empty() || text.size() > maxLength) return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -44,7 +46,7 @@ std::optional<std::pair<std::string, SongChoice>> readLine(std::string_view line
     // A song's line carries at least one field: a lone word is no line of ours.
     if (words.size() < 2 || !validSongIdentity(words[0])) return std::nullopt;
     SongChoice choice;
-    bool key = false, tempo = false, melody = false;
+    bool key = false, tempo = false, melody = false, offset = false;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const auto equals = words[i].find('=');
         if (equals == std::string_view::npos) return std::nullopt;
@@ -64,6 +66,11 @@ std::optional<std::pair<std::string, SongChoice>> readLine(std::string_view line
             if (melody || (value != "on" && value != "off")) return std::nullopt;
             choice.melodyOff = value == "off";
             melody = true;
+        } else if (name == "offset") {
+            const auto n = readNumber(value, 6);
+            if (offset || !n || !validOffset(*n)) return std::nullopt;
+            choice.offsetMs = *n;
+            offset = true;
         }
         // Another name: a later version's field, passed over.
     }
@@ -110,6 +117,11 @@ std::string SongChoices::format() const {
         text += std::to_string(choice.key);
         text += " tempo=" + std::to_string(choice.tempoPercent);
         if (choice.melodyOff) text += " melody=off";
+        if (choice.offsetMs != 0) {
+            text += " offset=";
+            if (choice.offsetMs > 0) text += '+';
+            text += std::to_string(choice.offsetMs);
+        }
         text += '\n';
     }
     return text;
@@ -141,6 +153,42 @@ bool SongChoices::set(std::string_view identity, const SongChoice& choice) {
             m_entries.begin() + static_cast<std::ptrdiff_t>(m_entries.size() - kMaxSongChoices));
     }
     return true;
+}
+
+bool SongChoices::setOffset(std::string_view identity, int offsetMs) {
+    if (!validOffset(offsetMs)) return false;
+    SongChoice choice = find(identity).value_or(SongChoice{});
+    if (choice.offsetMs == offsetMs) return false;
+    choice.offsetMs = offsetMs;
+    return set(identity, choice);
+}
+
+bool validOffset(int ms) {
+    return ms >= -kMaxOffsetMs && ms <= kMaxOffsetMs && ms % kOffsetStepMs == 0;
+}
+
+int readSoundOffset(const fs::path& userDataFolder) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        // A few bytes hold any offset: only the start is read.
+        bytes = readFileStart(userDataFolder / kSoundOffsetFileName, 64);
+    } catch (const FileError&) {
+        return 0;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // One line; an editor's line end and spaces around the number are no part of it.
+    text = text.substr(0, text.find_first_of("\r\n"));
+    while (text.starts_with(' ')) text.remove_prefix(1);
+    while (text.ends_with(' ')) text.remove_suffix(1);
+    const auto ms = readNumber(text, 6);
+    return ms && validOffset(*ms) ? *ms : 0;
+}
+
+void rememberSoundOffset(const fs::path& userDataFolder, int offsetMs) {
+    if (!validOffset(offsetMs)) throw std::invalid_argument("offset out of range or step");
+    const std::string text = offsetMs == 0 ? std::string() : std::to_string(offsetMs) + "\n";
+    writeFileAtomically(userDataFolder / kSoundOffsetFileName,
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 LoadedSongChoices loadSongChoices(const fs::path& file) {

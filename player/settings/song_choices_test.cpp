@@ -50,6 +50,20 @@ TEST(SongChoices, TheFileReadsWhatItCanAndWritesBackItsOwnForm) {
          disc + " key=1 key=2\n" + disc + " key 2\n" + disc + " melody=maybe\n", "", 3},
         {"identities of other characters, a lone word",
          "disc_1 key=1\nдиск-1 key=1\n=1 key=1\n" + disc + "\n", "", 4},
+        {"offsets: kept in steps of 50 ms, signed as the key, a line without one is as before",
+         disc + " key=0 tempo=100 offset=-150\n" + file + " offset=+50 key=1\n" + kDisc +
+             "1 offset=10000\n" + kDisc + "2 offset=-10000 melody=off\n",
+         disc + " key=0 tempo=100 offset=-150\n" + file + " key=+1 tempo=100 offset=+50\n" + kDisc +
+             "1 key=0 tempo=100 offset=+10000\n" + kDisc +
+             "2 key=0 tempo=100 melody=off offset=-10000\n",
+         0},
+        {"a zero offset alone is normal", disc + " offset=0\n" + file + " offset=-0 key=2\n",
+         file + " key=+2 tempo=100\n", 0},
+        {"offsets off the step, out of range, twice or not numbers",
+         disc + " offset=-149\n" + disc + " offset=10050\n" + disc + " offset=-10050\n" + disc +
+             " offset=50 offset=100\n" + disc + " offset=1e3\n" + disc + " offset=+-50\n" + disc +
+             " offset=1000000\n",
+         "", 7},
         {"binary bytes beside a good line",
          std::string("\x00\xff\x01 key=1\n", 10) + file + " key=5\n", file + " key=+5 tempo=100\n",
          1},
@@ -89,6 +103,54 @@ TEST(SongChoices, SettingKeepsTheNewestAndANormalChoiceForgets) {
     EXPECT_EQ(choices.size(), kMaxSongChoices);
     EXPECT_EQ(choices.find(kFile), std::nullopt);
     EXPECT_TRUE(choices.find("song-0").has_value());
+}
+
+TEST(SongChoices, AnOffsetIsSetBesideTheOtherChoices) {
+    SongChoices choices;
+    EXPECT_TRUE(choices.set(kDisc, {.key = 2, .melodyOff = true}));
+    EXPECT_TRUE(choices.setOffset(kDisc, -150));
+    EXPECT_EQ(choices.find(kDisc), (SongChoice{.key = 2, .melodyOff = true, .offsetMs = -150}));
+    EXPECT_FALSE(choices.setOffset(kDisc, -150)) << "nothing changed: nothing to write";
+    for (const int invalid : {-140, 25, 10'050, -10'050}) {
+        EXPECT_FALSE(choices.setOffset(kDisc, invalid)) << invalid;
+        EXPECT_EQ(choices.find(kDisc)->offsetMs, -150) << invalid;
+    }
+    EXPECT_TRUE(choices.setOffset(kFile, 100)) << "a song with no line yet";
+    EXPECT_EQ(choices.find(kFile), (SongChoice{.offsetMs = 100}));
+    EXPECT_TRUE(choices.setOffset(kFile, 0)) << "back to no offset: the song is forgotten";
+    EXPECT_EQ(choices.find(kFile), std::nullopt);
+    EXPECT_TRUE(choices.setOffset(kDisc, 0));
+    EXPECT_EQ(choices.find(kDisc), (SongChoice{.key = 2, .melodyOff = true}));
+    EXPECT_FALSE(choices.setOffset("not an identity", 50));
+}
+
+TEST(SongChoices, TheSoundOffsetFileReadsAValidOffsetOrNone) {
+    TestFolder folder;
+    const fs::path path = folder.path() / kSoundOffsetFileName;
+    EXPECT_EQ(readSoundOffset(folder.path()), 0) << "no file yet";
+    const struct {
+        std::string text;
+        int offset;
+    } cases[] = {
+        {"-150\n", -150}, {"+250", 250}, {" 50 \r\n", 50}, {"10000\nx", 10'000},
+        {"", 0},          {"-149\n", 0}, {"10050", 0},     {"fifty", 0},
+        {"1e3", 0},       {"\n-150", 0}, {"50 ms", 0},     {std::string(100, '5'), 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_EQ(readSoundOffset(folder.path()), c.offset) << c.text;
+    }
+    for (const int offset : {-10'000, 300, -50, 0}) {
+        rememberSoundOffset(folder.path(), offset);
+        EXPECT_EQ(readSoundOffset(folder.path()), offset);
+    }
+    EXPECT_EQ(fs::file_size(path), 0u) << "0 is no offset: the file is emptied";
+    EXPECT_THROW(rememberSoundOffset(folder.path(), 75), std::invalid_argument);
+    EXPECT_EQ(readSoundOffset(folder.path()), 0);
+    fs::remove(path);
+    fs::create_directory(path);  // a folder where the file belongs
+    EXPECT_EQ(readSoundOffset(folder.path()), 0);
+    EXPECT_THROW(rememberSoundOffset(folder.path(), 50), FileError);
 }
 
 TEST(SongChoices, TheFileIsReplacedWholeAndADamagedOneStopsNothing) {

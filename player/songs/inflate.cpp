@@ -1,32 +1,44 @@
-// Canonical Huffman decoding as in RFC 1951 (after Mark Adler's puff): codes are read a bit at a
-// time against the count of codes of each length, which needs no tables beyond the counts.
+// Canonical Huffman decoding as in RFC 1951. Speed matters here (a zipped song's audio member is
+// decoded whole before the song starts): the input is read into a 64-bit bit buffer eight bytes
+// at a time, codes of up to kFastBits bits are found by one table look-up (longer ones, rare, by
+// walking the counts of codes of each length as Mark Adler's puff does), and matches are copied
+// eight bytes at a time into an output that is grown ahead of need.
 #include "player/songs/inflate.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace melodrix::songs {
 namespace {
 
 constexpr int kMaxBits = 15;
+constexpr int kFastBits = 10;
+// The bytes a match copy may write past its end (copied in blocks of eight).
+constexpr std::size_t kCopySlack = 8;
 
 struct Failure {
     const char* what;
 };
 
-constexpr int kFastBits = 9;
-
 struct Huffman {
     std::array<std::uint16_t, kMaxBits + 1> count{};
     std::array<std::uint16_t, 320> symbol{};
     // The codes of up to kFastBits bits by the next kFastBits bits of the stream (low bit
-    // first): length << 9 | symbol, 0 for a longer code, read a bit at a time.
+    // first): length << 9 | symbol; 0 for a longer or missing code.
     std::array<std::uint16_t, 1 << kFastBits> fast{};
 };
 
 class Decoder {
 public:
     Decoder(std::span<const std::uint8_t> in, bool deflate64, std::size_t maxOutput)
-        : m_in(in), m_deflate64(deflate64), m_max(maxOutput) {}
+        : m_in(in), m_deflate64(deflate64), m_max(maxOutput) {
+        // A first guess from the input's size, capped by the limit: audio barely compresses,
+        // and what does is grown into by doubling.
+        const std::size_t guess = std::min(in.size(), std::size_t{1} << 28) * 4 + (1 << 16);
+        m_out.resize(std::min(guess, m_max) + kCopySlack);
+    }
 
     void run() {
         bool last = false;
@@ -48,66 +60,112 @@ public:
         }
     }
 
-    std::vector<std::uint8_t> out;
-
-private:
-    int bits(int need) {
-        std::uint32_t value = m_bitBuffer;
-        while (m_bitCount < need) {
-            if (m_pos >= m_in.size()) throw Failure{"truncated"};
-            value |= std::uint32_t{m_in[m_pos++]} << m_bitCount;
-            m_bitCount += 8;
-        }
-        m_bitBuffer = need >= 32 ? 0 : value >> need;
-        m_bitCount -= need;
-        return static_cast<int>(value & ((std::uint64_t{1} << need) - 1));
+    // The bytes written so far (all of them once run() returned).
+    std::vector<std::uint8_t> take() {
+        m_out.resize(m_size);
+        return std::move(m_out);
     }
 
-    void put(std::uint8_t b) {
-        if (out.size() >= m_max) throw Failure{"too large"};
-        out.push_back(b);
+private:
+    // Fills the bit buffer to at least 56 bits while the input lasts. Bits above m_count may
+    // already hold the next byte's low bits; they are those same bits, so OR-ing them in again
+    // changes nothing.
+    void refill() {
+        if (m_in.size() - m_pos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, m_in.data() + m_pos, 8);
+            if constexpr (std::endian::native == std::endian::big) word = byteswap(word);
+            m_bits |= word << m_count;
+            const int bytes = (63 - m_count) >> 3;
+            m_pos += static_cast<std::size_t>(bytes);
+            m_count += bytes * 8;
+            return;
+        }
+        while (m_count <= 56 && m_pos < m_in.size()) {
+            m_bits |= std::uint64_t{m_in[m_pos++]} << m_count;
+            m_count += 8;
+        }
+    }
+
+    static std::uint64_t byteswap(std::uint64_t v) {
+        std::uint64_t r = 0;
+        for (int i = 0; i < 8; ++i) r = (r << 8) | ((v >> (8 * i)) & 0xFF);
+        return r;
+    }
+
+    void consume(int n) {
+        m_bits >>= n;
+        m_count -= n;
+    }
+
+    // The next `need` bits (up to 16), low bit first.
+    int bits(int need) {
+        if (m_count < need) {
+            refill();
+            if (m_count < need) throw Failure{"truncated"};
+        }
+        const auto value = static_cast<int>(m_bits & ((std::uint64_t{1} << need) - 1));
+        consume(need);
+        return value;
+    }
+
+    // Room for `n` more bytes (and the copy slack after them), within the limit.
+    void reserve(std::size_t n) {
+        if (n > m_max - m_size) throw Failure{"too large"};
+        if (m_out.size() - m_size >= n + kCopySlack) return;
+        const std::size_t want = std::max(m_size + n, std::min(m_max, m_out.size() * 2));
+        m_out.resize(want + kCopySlack);
     }
 
     void stored() {
-        m_bitBuffer = 0;
-        m_bitCount = 0;
-        if (m_pos + 4 > m_in.size()) throw Failure{"truncated"};
+        // Back to the byte boundary: the whole bytes still in the bit buffer are unread input.
+        m_pos -= static_cast<std::size_t>(m_count / 8);
+        m_bits = 0;
+        m_count = 0;
+        if (m_in.size() - m_pos < 4) throw Failure{"truncated"};
         const unsigned length = m_in[m_pos] | (m_in[m_pos + 1] << 8);
         const unsigned check = m_in[m_pos + 2] | (m_in[m_pos + 3] << 8);
         m_pos += 4;
         if (length != (~check & 0xFFFF)) throw Failure{"damaged"};
-        if (m_pos + length > m_in.size()) throw Failure{"truncated"};
-        if (out.size() + length > m_max) throw Failure{"too large"};
-        out.insert(out.end(), m_in.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                   m_in.begin() + static_cast<std::ptrdiff_t>(m_pos + length));
+        if (m_in.size() - m_pos < length) throw Failure{"truncated"};
+        reserve(length);
+        if (length > 0) std::memcpy(m_out.data() + m_size, m_in.data() + m_pos, length);
+        m_size += length;
         m_pos += length;
     }
 
     int decode(const Huffman& h) {
-        while (m_bitCount < kFastBits && m_pos < m_in.size()) {
-            m_bitBuffer |= std::uint32_t{m_in[m_pos++]} << m_bitCount;
-            m_bitCount += 8;
-        }
-        const std::uint16_t entry = h.fast[m_bitBuffer & ((1u << kFastBits) - 1)];
+        if (m_count < kMaxBits) refill();
+        const std::uint16_t entry = h.fast[m_bits & ((1u << kFastBits) - 1)];
         const int length = entry >> 9;
-        if (entry != 0 && length <= m_bitCount) {
-            m_bitBuffer >>= length;
-            m_bitCount -= length;
+        if (entry != 0 && length <= m_count) {
+            consume(length);
             return entry & 511;
         }
+        return decodeSlowly(h);
+    }
+
+    // A code longer than kFastBits, or the end of the input: walked a bit at a time.
+    int decodeSlowly(const Huffman& h) {
+        std::uint64_t b = m_bits;
         int code = 0;
         int first = 0;
         int index = 0;
         for (int len = 1; len <= kMaxBits; ++len) {
-            code |= bits(1);
+            code |= static_cast<int>(b & 1);
+            b >>= 1;
             const int count = h.count[len];
-            if (code - count < first) return h.symbol[index + (code - first)];
+            if (code - count < first) {
+                if (len > m_count) throw Failure{"truncated"};
+                consume(len);
+                return h.symbol[index + (code - first)];
+            }
             index += count;
             first += count;
             first <<= 1;
             code <<= 1;
         }
-        throw Failure{"damaged"};
+        throw Failure{m_count < kMaxBits ? "truncated" : "damaged"};
     }
 
     // Builds the decoding of `lengths`; false when the code is over-subscribed. An incomplete
@@ -127,7 +185,8 @@ private:
         for (int len = 1; len < kMaxBits; ++len) offsets[len + 1] = offsets[len] + h.count[len];
         for (int s = 0; s < n; ++s)
             if (lengths[s] != 0) h.symbol[offsets[lengths[s]]++] = static_cast<std::uint16_t>(s);
-        // Canonical codes, as the slow decoding walks them.
+        // Canonical codes, as the slow decoding walks them, stored bit-reversed: the stream
+        // sends a code's first bit lowest.
         std::array<int, kMaxBits + 1> next{};
         int code = 0;
         for (int len = 1; len <= kMaxBits; ++len) {
@@ -142,9 +201,64 @@ private:
             int reversed = 0;
             for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1) << (len - 1 - b);
             for (int k = reversed; k < (1 << kFastBits); k += 1 << len)
-                h.fast[k] = static_cast<std::uint16_t>(len << 9 | s);
+                h.fast[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(len << 9 | s);
         }
         return true;
+    }
+
+    void copyMatch(std::size_t distance, std::size_t length) {
+        reserve(length);
+        std::uint8_t* to = m_out.data() + m_size;
+        const std::uint8_t* from = to - distance;
+        m_size += length;
+        if (distance >= 8) {
+            // Each block reads only bytes written before it; the last may spill into the slack.
+            std::uint8_t* const end = to + length;
+            do {
+                std::memcpy(to, from, 8);
+                to += 8;
+                from += 8;
+            } while (to < end);
+        } else if (distance == 1) {
+            std::memset(to, *from, length);
+        } else {
+            for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+        }
+    }
+
+    // Literals while they come, with the decoder's state in locals (kept in registers, not
+    // stored and loaded through the object at each byte): audio is mostly literals. Stops
+    // before anything else (a length, the block's end, a long code, the last bytes of input,
+    // the end of the room), which the general path then decodes.
+    void literalRun(const Huffman& lengthCodes) {
+        std::uint64_t bitBuffer = m_bits;
+        int count = m_count;
+        std::size_t pos = m_pos;
+        std::size_t size = m_size;
+        std::uint8_t* const out = m_out.data();
+        const std::size_t end = std::min(m_out.size() - kCopySlack, m_max);
+        while (size < end && m_in.size() - pos >= 8) {
+            if (count < kMaxBits) {
+                std::uint64_t word;
+                std::memcpy(&word, m_in.data() + pos, 8);
+                if constexpr (std::endian::native == std::endian::big) word = byteswap(word);
+                bitBuffer |= word << count;
+                const int bytes = (63 - count) >> 3;
+                pos += static_cast<std::size_t>(bytes);
+                count += bytes * 8;
+            }
+            const std::uint16_t entry = lengthCodes.fast[bitBuffer & ((1u << kFastBits) - 1)];
+            const int symbol = entry & 511;
+            if (entry == 0 || symbol >= 256) break;
+            const int length = entry >> 9;
+            bitBuffer >>= length;
+            count -= length;
+            out[size++] = static_cast<std::uint8_t>(symbol);
+        }
+        m_bits = bitBuffer;
+        m_count = count;
+        m_pos = pos;
+        m_size = size;
     }
 
     void codes(const Huffman& lengthCodes, const Huffman& distanceCodes) {
@@ -162,9 +276,12 @@ private:
             7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
         const int distanceCodeCount = m_deflate64 ? 32 : 30;
         for (;;) {
+            literalRun(lengthCodes);
             int symbol = decode(lengthCodes);
             if (symbol < 256) {
-                put(static_cast<std::uint8_t>(symbol));
+                if (m_size == m_max) throw Failure{"too large"};
+                if (m_out.size() - m_size <= kCopySlack) reserve(1);
+                m_out[m_size++] = static_cast<std::uint8_t>(symbol);
                 continue;
             }
             if (symbol == 256) return;
@@ -179,10 +296,8 @@ private:
             if (d >= distanceCodeCount) throw Failure{"damaged"};
             const std::size_t distance =
                 kDistanceBase[d] + static_cast<std::size_t>(bits(kDistanceExtra[d]));
-            if (distance > out.size()) throw Failure{"damaged"};
-            if (out.size() + length > m_max) throw Failure{"too large"};
-            std::size_t from = out.size() - distance;
-            for (std::size_t i = 0; i < length; ++i) out.push_back(out[from++]);
+            if (distance > m_size) throw Failure{"damaged"};
+            copyMatch(distance, length);
         }
     }
 
@@ -249,8 +364,11 @@ private:
     bool m_deflate64;
     std::size_t m_max;
     std::size_t m_pos = 0;
-    std::uint32_t m_bitBuffer = 0;
-    int m_bitCount = 0;
+    std::uint64_t m_bits = 0;
+    int m_count = 0;
+    // Written bytes are m_out[0, m_size); the rest is room grown ahead of need.
+    std::vector<std::uint8_t> m_out;
+    std::size_t m_size = 0;
 };
 
 }  // namespace
@@ -264,7 +382,7 @@ InflateResult inflateRaw(std::span<const std::uint8_t> input, bool deflate64,
     } catch (const Failure& f) {
         result.error = f.what;
     }
-    result.bytes = std::move(decoder.out);
+    result.bytes = decoder.take();
     return result;
 }
 

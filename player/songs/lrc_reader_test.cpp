@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "player/settings/cp1251.h"
+#include "player/settings/cp1252.h"
+#include "player/settings/utf8.h"
+
 namespace melodrix::songs {
 namespace {
 
@@ -120,6 +124,35 @@ TEST(LrcReader, EncodingsAndByteOrderMark) {
         ASSERT_EQ(song.lines.size(), 1u) << c.text;
         ASSERT_EQ(song.lines[0].parts.size(), 1u);
         EXPECT_EQ(song.lines[0].parts[0].text, c.text);
+    }
+}
+
+// Every byte above 0x7F, in each one-byte encoding, as its table says, amid ASCII runs.
+TEST(LrcReader, ConvertsEveryHighByteOfBothCodePages) {
+    for (const auto encoding :
+         {lyrics::KaraokeEncoding::kCp1251, lyrics::KaraokeEncoding::kCp1252}) {
+        // Cyrillic letters make a text cp1251; Latin letters with accents, cp1252.
+        std::string bytes = encoding == lyrics::KaraokeEncoding::kCp1251
+                                ? "[0:01]\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0 "
+                                : "[0:01]caf\xE9 cr\xE8me br\xFBl\xE9"
+                                  "e ";
+        for (int b = 0x80; b < 0x100; ++b) {
+            bytes += static_cast<char>(b);
+            bytes += "ab";
+        }
+        const auto song = read(bytes);
+        ASSERT_EQ(song.encoding, encoding);
+        std::string expected;
+        for (std::size_t i = 6; i < bytes.size(); ++i) {
+            const auto b = static_cast<std::uint8_t>(bytes[i]);
+            settings::appendUtf8(expected, b < 0x80 ? char32_t{b}
+                                           : encoding == lyrics::KaraokeEncoding::kCp1251
+                                               ? settings::cp1251ToUnicode(b)
+                                               : settings::cp1252ToUnicode(b));
+        }
+        ASSERT_EQ(song.lines.size(), 1u);
+        ASSERT_EQ(song.lines[0].parts.size(), 1u);
+        EXPECT_EQ(song.lines[0].parts[0].text, expected);
     }
 }
 

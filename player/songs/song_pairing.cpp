@@ -92,6 +92,8 @@ bool isMidiName(std::string_view name) {
 
 bool isZipName(std::string_view name) { return sameIgnoringCase(extension(name), ".zip"); }
 
+std::string_view songBaseName(std::string_view name) { return baseName(name); }
+
 std::optional<SidePairing> pairBeside(std::string_view name, std::span<const std::string> folder) {
     if (isMidiName(name)) return SidePairing{SongKind::kMidi, {}, {}};
     if (!isAudioName(name)) return std::nullopt;

@@ -21,6 +21,9 @@ std::string_view songKindName(SongKind kind);
 bool isAudioName(std::string_view name);  // .mp3 .wav .ogg .opus .flac .m4a, any letter case
 bool isMidiName(std::string_view name);   // .mid .kar, any letter case
 bool isZipName(std::string_view name);
+// The name without its folder and last extension ("Song" of "a/Song.Mp3"), as companions are
+// matched (in any letter case).
+std::string_view songBaseName(std::string_view name);
 
 // The names of the files beside a song: the song's own and its companions'.
 struct SidePairing {

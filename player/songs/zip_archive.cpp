@@ -184,22 +184,33 @@ std::vector<std::uint8_t> ZipArchive::read(const ZipMember& member, std::uint64_
         z.next_in = const_cast<Bytef*>(input.data());
         std::size_t inputLeft = input.size();
         int status = Z_OK;
-        // Grown as the data comes, not to the declared size: a header may lie.
-        constexpr std::size_t kChunk = 1 << 16;
+        // Decoded in as few calls as the declared size allows: zlib copies into its window after
+        // every call, and a small output per call halves its speed. The room is not taken on the
+        // header's word alone (it may lie): no more than Deflate's best ratio (1032:1) of the
+        // input at first, grown by doubling as the data comes, never past one byte more than
+        // declared, which shows a member expanding beyond its declaration.
+        const std::size_t limit = declared + 1;
+        std::size_t room = std::min(limit, input.size() * 1032 + (1 << 16));
+        std::size_t have = 0;
+        out.resize(room);
         while (status != Z_STREAM_END) {
-            const std::size_t room = std::min(kChunk, declared + 1 - out.size());
-            if (room == 0) break;
-            const std::size_t have = out.size();
-            out.resize(have + room);
+            if (have == room) {
+                if (room == limit) break;
+                room = std::min(limit, room * 2);
+                out.resize(room);
+            }
             const auto feed = static_cast<uInt>(std::min<std::size_t>(inputLeft, 1 << 30));
+            const auto space = static_cast<uInt>(std::min<std::size_t>(room - have, 1 << 30));
             z.avail_in = feed;
             z.next_out = out.data() + have;
-            z.avail_out = static_cast<uInt>(room);
+            z.avail_out = space;
             status = inflate(&z, Z_NO_FLUSH);
             inputLeft -= feed - z.avail_in;
-            out.resize(have + room - z.avail_out);
+            have += space - z.avail_out;
             if (status != Z_OK && status != Z_STREAM_END) break;
+            if (status == Z_OK && z.avail_out != 0 && inputLeft == 0) break;
         }
+        out.resize(have);
         inflateEnd(&z);
         if (out.size() > declared) fail(label + " expands beyond its declared size");
         if (status != Z_STREAM_END) {

@@ -10,6 +10,8 @@
 
 #include "platform/base/file_error.h"
 #include "player/songs/inflate.h"
+#include "player/songs/song_pairing.h"
+#include "tests/support/test_folder.h"
 
 namespace melodrix::songs {
 namespace {
@@ -190,6 +192,47 @@ TEST(ZipArchive, EveryTruncationIsRefusedOrReadWhole) {
               "cut.zip: truncated archive (directory past the end)");
 }
 
+// A zipped song as a user's library holds it when damaged or hostile: each is refused by a
+// message naming the file, without reading more than its limit.
+TEST(ZipArchive, ADamagedZippedSongIsRefusedNamingTheFile) {
+    TestFolder folder;
+    const Bytes audio(50'000, 7);
+    const Bytes pair = makeZip({{"a.cdg", text("graphics")}, {"a.mp3", audio}});
+    const struct {
+        const char* name;
+        Bytes zip;
+        const char* reason;
+    } cases[] = {
+        {"cut in half",
+         Bytes(pair.begin(), pair.begin() + static_cast<std::ptrdiff_t>(pair.size() / 2)),
+         "not a zip archive (or truncated)"},
+        {"two members declaring 600 MB each",
+         makeZip(
+             {{"a.cdg", text("g"), 8, 0, 600'000'000}, {"a.mp3", text("m"), 8, 0, 600'000'000}}),
+         "members would expand beyond 1 GB"},
+        {"a bomb: 20 MB of zeros declaring 1000 bytes",
+         makeZip({{"a.cdg", Bytes(20'000'000, 0), 8, 0, 1000}, {"a.mp3", audio}}),
+         "member \"a.cdg\" expands beyond its declared size"},
+        {"an encrypted member", makeZip({{"a.cdg", text("g")}, {"a.mp3", audio, 8, 1}}),
+         "member \"a.mp3\" is encrypted"},
+        {"no pair", makeZip({{"a.mp3", audio}, {"b.txt", text("t")}}),
+         "no .cdg and audio file pair in the archive"},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.path() / (std::string(c.name) + ".zip");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.zip.data()),
+                   static_cast<std::streamsize>(c.zip.size()));
+        try {
+            loadSong(path);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), path) << c.name;
+            EXPECT_EQ(e.reason(), c.reason) << c.name;
+        }
+    }
+}
+
 Bytes deflate64Content() {
     std::uint32_t x = 1;
     Bytes block;
@@ -267,6 +310,66 @@ TEST(Inflate, AgreesWithZlibAndStopsAtItsLimit) {
     const auto stopped = inflateRaw(bomb, false, 1'000'000);
     EXPECT_EQ(stopped.error, "too large");
     EXPECT_LE(stopped.bytes.size(), 1'000'000u);
+}
+
+// One stream of every block kind back to back, so that each starts at an odd bit: codes of up to
+// 15 bits (a skewed alphabet), matches at distances 1 to 7 and far ones, empty stored blocks of a
+// flush in the middle, stored blocks of level 0 and fixed-code blocks. Each cut short fails.
+TEST(Inflate, ReadsEveryBlockKindAtAnyBitPosition) {
+    std::mt19937 random(11);
+    Bytes data;
+    Bytes packed(1 << 22);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    auto feed = [&](const Bytes& part, int flush) {
+        data.insert(data.end(), part.begin(), part.end());
+        z.next_in = const_cast<Bytef*>(part.data());
+        z.avail_in = static_cast<uInt>(part.size());
+        ASSERT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+    };
+    auto params = [&](int level, int strategy) {
+        z.avail_in = 0;
+        ASSERT_EQ(deflateParams(&z, level, strategy), Z_OK);
+    };
+    Bytes skewed(200'000);
+    for (auto& b : skewed) {
+        // Byte k about twice as rare as byte k - 1: code lengths up to the 15-bit maximum.
+        int k = 0;
+        while (k < 40 && random() % 2 == 0) ++k;
+        b = static_cast<std::uint8_t>(k);
+    }
+    feed(skewed, Z_NO_FLUSH);
+    Bytes shortRepeats;
+    for (int distance = 1; distance <= 7; ++distance) {
+        Bytes unit(static_cast<std::size_t>(distance));
+        for (auto& b : unit) b = static_cast<std::uint8_t>('a' + random() % 26);
+        for (int i = 0; i < 500; ++i)
+            shortRepeats.insert(shortRepeats.end(), unit.begin(), unit.end());
+    }
+    feed(shortRepeats, Z_SYNC_FLUSH);
+    Bytes noise(70'000);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    feed(noise, Z_FULL_FLUSH);
+    params(0, Z_DEFAULT_STRATEGY);
+    feed(Bytes(noise.begin(), noise.begin() + 1001), Z_SYNC_FLUSH);
+    params(1, Z_FIXED);
+    feed(text("fixed codes: abcabcabcabc, 0123456789 0123456789"), Z_SYNC_FLUSH);
+    params(6, Z_DEFAULT_STRATEGY);
+    feed(noise, Z_FINISH);  // a far copy of what came 70 KB before
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+
+    const auto result = inflateRaw(packed, false, data.size());
+    EXPECT_FALSE(result.error) << *result.error;
+    EXPECT_TRUE(result.bytes == data);
+    for (std::size_t length = 0; length < packed.size(); length += 1 + length / 50) {
+        const std::span<const std::uint8_t> cut(packed.data(), length);
+        const auto part = inflateRaw(cut, false, data.size());
+        EXPECT_TRUE(part.error) << length;
+        EXPECT_TRUE(std::equal(part.bytes.begin(), part.bytes.end(), data.begin())) << length;
+    }
 }
 
 }  // namespace

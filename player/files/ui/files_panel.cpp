@@ -22,6 +22,7 @@
 #include "player/files/file_pattern.h"
 #include "player/files/file_search.h"
 #include "player/files/file_sequence.h"
+#include "player/files/lrc_words.h"
 #include "player/files/play_list_folders.h"
 #include "player/files/ui/away_from_window.h"
 #include "player/files/working_copy.h"
@@ -113,10 +114,12 @@ bool isLargeFile(const fs::path& file) {
     return !ec && size > kLargeSongFileBytes;
 }
 
-// The words preview of `file` as built (UTF-8, CR LF at row breaks). The preview is a courtesy:
-// an unreadable file reads as empty and a strange one gives what the preview could make of it.
+// The words preview of `file` as built (UTF-8, CR LF at row breaks): an LRC song's from its
+// .lrc, a karaoke file's from itself. The preview is a courtesy: an unreadable file reads as
+// empty and a strange one gives what the preview could make of it.
 std::string previewText(const fs::path& file, const settings::TranslationTable& table) {
     const auto read = [file, table] {
+        if (auto words = lrcSongWords(file)) return std::move(*words);
         return lyrics::previewKaraokeLyrics(lyrics::readFileOrEmpty(file), table).text;
     };
     return isLargeFile(file) ? awayFromWindow(read) : read();

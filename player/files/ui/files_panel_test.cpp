@@ -363,6 +363,23 @@ TEST(FilesSearch, ByTextReadsUtf8AndWesternWordsAndIgnoresCaseInUnicode) {
     EXPECT_TRUE(f.told.isEmpty());
 }
 
+// An audio song with an .lrc beside it shows the .lrc's words and the text search finds them;
+// with a .cdg beside it too it is an MP3+G song, whose .lrc is not its words.
+TEST(FilesSearch, ByTextFindsTheWordsOfLrcSongs) {
+    Fixture f({"a.kar", "Echo.mp3", "Pic.mp3", "z.kar"});
+    writeText(f.songs / "echo.LRC",
+              "[ar:Someone]\n[00:01.00]<00:01.00>Over <00:01.40>the hills\n[00:03.00]\n"
+              "[00:04.00]and far away\n");
+    writeText(f.songs / "Pic.lrc", "[00:01.00]hidden hills\n");
+    writeText(f.songs / "Pic.cdg", std::string(96, '\0'));
+    f.select(QStringLiteral("z.kar"));
+    f.search(QStringLiteral("far away"), true);
+    EXPECT_EQ(f.p().File1->fileName(), QStringLiteral("Echo.mp3"));
+    EXPECT_EQ(f.p().txbLyric->toPlainText(), QStringLiteral("Over the hills\n\nand far away"));
+    f.search(QStringLiteral("hidden"), true);
+    EXPECT_EQ(f.told, QStringList{QStringLiteral("Песня не найдена")});
+}
+
 // The search tests the words without showing them: it finds what a walk that showed each file in
 // the lyric box finds, in the same order. Words split over events, cp1251 and UTF-8, no-break
 // spaces, line ends made by any character (a pasted pattern may hold one), an ignored title.
