@@ -256,7 +256,8 @@ void MainWindow::Form_Load() {
     });
     m_state.busy = false;
     optionalStep("the karaoke-file browser", [&] {
-        p.File1->setPattern(QStringLiteral("*.mid;*.kar;*.wav;*.mp3"));
+        p.File1->setPattern(
+            QStringLiteral("*.mid;*.kar;*.wav;*.mp3;*.zip;*.ogg;*.opus;*.flac;*.m4a"));
         const QString folder = fromUtf8(m_state.currentFolder);
         p.Drive1->setDrive(folder);
         p.Dir1->setPath(folder);
