@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include <QSpinBox>
 #include <QTest>
 
 #include "platform/media/simulated_media_device.h"
@@ -148,6 +149,24 @@ TEST(AudioSongs, TheSoundDevicesOffsetAddsToTheSongs) {
     t.device.advance(10);
     EXPECT_EQ(t.middle(), kRed) << "the picture goes back with the position shown";
     t.stop();
+}
+
+TEST(AudioSongs, TheSoundDevicesOffsetIsSetOnTheTextStylePanelInSteps) {
+    AudioPlayer t;
+    auto* box = t.window->findChild<QSpinBox*>(QStringLiteral("spnSoundOffset"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->value(), 0);
+    box->setValue(130);  // kept as the nearest step
+    EXPECT_EQ(box->value(), 150);
+    EXPECT_EQ(settings::readSoundOffset(t.state.userDataFolder), 150);
+    t.control->startPlayback(t.mp3g());
+    t.device.advance(1130);  // the sound is heard 150 ms late: 980 shown
+    EXPECT_EQ(t.middle(), kRed);
+    t.device.advance(60);
+    EXPECT_EQ(t.middle(), kGreen);
+    t.stop();
+    box->setValue(-40);
+    EXPECT_EQ(settings::readSoundOffset(t.state.userDataFolder), -50);
 }
 
 TEST(AudioSongs, OffsetKeysAreNotTakenForAMidiSong) {
