@@ -21,6 +21,7 @@
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
 #include "tests/support/cdg_stream.h"
+#include "tests/support/stored_zip.h"
 #include "tests/support/window_test_support.h"
 
 namespace melodrix::files {
@@ -35,49 +36,6 @@ void write(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint32_t crc32(const Bytes& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A zip of stored members, as an archiver makes for files that do not compress.
-Bytes storedZip(const std::vector<std::pair<std::string, Bytes>>& members) {
-    Bytes zip;
-    Bytes central;
-    const auto put = [](Bytes& to, std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    for (const auto& [name, data] : members) {
-        const auto offset = static_cast<std::uint32_t>(zip.size());
-        const std::uint32_t crc = crc32(data);
-        const auto size = static_cast<std::uint32_t>(data.size());
-        const auto nameSize = static_cast<std::uint32_t>(name.size());
-        put(zip, 0x04034b50, 4);
-        put(zip, 20, 2), put(zip, 0, 2), put(zip, 0, 2), put(zip, 0, 4);
-        put(zip, crc, 4), put(zip, size, 4), put(zip, size, 4);
-        put(zip, nameSize, 2), put(zip, 0, 2);
-        zip.insert(zip.end(), name.begin(), name.end());
-        zip.insert(zip.end(), data.begin(), data.end());
-        put(central, 0x02014b50, 4);
-        put(central, 20, 2), put(central, 20, 2), put(central, 0, 2), put(central, 0, 2);
-        put(central, 0, 4), put(central, crc, 4), put(central, size, 4), put(central, size, 4);
-        put(central, nameSize, 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
-        put(central, 0, 2), put(central, 0, 4), put(central, offset, 4);
-        central.insert(central.end(), name.begin(), name.end());
-    }
-    const auto centralAt = static_cast<std::uint32_t>(zip.size());
-    zip.insert(zip.end(), central.begin(), central.end());
-    put(zip, 0x06054b50, 4), put(zip, 0, 2), put(zip, 0, 2);
-    put(zip, static_cast<std::uint32_t>(members.size()), 2);
-    put(zip, static_cast<std::uint32_t>(members.size()), 2);
-    put(zip, static_cast<std::uint32_t>(central.size()), 4), put(zip, centralAt, 4), put(zip, 0, 2);
-    return zip;
 }
 
 // A picture green from 1 s on (300 packets), on black before.
@@ -146,7 +104,7 @@ TEST(AudioSongFiles, TheBrowserListsSongsNotTheirCompanionsAndNamesTheirKind) {
               {"a.CDG", greenFromOneSecond()},
               {"b.flac", sound},
               {"b.lrc", bytesOf("[00:01.00]words\n")},
-              {"c.zip", storedZip({{"c.mp3", sound}, {"c.cdg", greenFromOneSecond()}})},
+              {"c.zip", test::storedZip({{"c.mp3", sound}, {"c.cdg", greenFromOneSecond()}})},
               {"d.cdg", greenFromOneSecond()},
               {"e.lrc", bytesOf("[00:01.00]alone\n")},
               {"f.opus", sound},
@@ -186,9 +144,9 @@ TEST(AudioSongFiles, AnMp3gPlaysItsSoundWithThePictureFollowingThePosition) {
 
 TEST(AudioSongFiles, AZippedMp3gPlaysItsMembersUnderTheWorkingCopysName) {
     const Bytes sound = bytesOf("ID3 zipped sound");
-    Player t({{"pair.zip", storedZip({{"readme.txt", bytesOf("hello")},
-                                      {"Folder/Song.mp3", sound},
-                                      {"Folder/Song.cdg", greenFromOneSecond()}})}});
+    Player t({{"pair.zip", test::storedZip({{"readme.txt", bytesOf("hello")},
+                                            {"Folder/Song.mp3", sound},
+                                            {"Folder/Song.cdg", greenFromOneSecond()}})}});
     t.play("pair.zip");
     const std::string copy = t.state.userDataFolder + "midiFile.MP3";
     EXPECT_EQ(t.device.fileName().toStdString(), copy);
@@ -201,8 +159,8 @@ TEST(AudioSongFiles, AZippedMp3gPlaysItsMembersUnderTheWorkingCopysName) {
 }
 
 TEST(AudioSongFiles, ARefusedZipIsToldByNameAndNothingPlays) {
-    Player t(
-        {{"only sound.zip", storedZip({{"a.mp3", bytesOf("ID3")}})}, {"b.mp3", bytesOf("ID3")}});
+    Player t({{"only sound.zip", test::storedZip({{"a.mp3", bytesOf("ID3")}})},
+              {"b.mp3", bytesOf("ID3")}});
     t.play("only sound.zip");
     EXPECT_NE(t.control->playState(), window::PlayState::Play);
     ASSERT_EQ(t.told.size(), 1);
