@@ -192,7 +192,9 @@ TEST(FilePattern, MatchesWithoutLetterCase) {
     } cases[] = {
         {"song.kar", true}, {"SONG.KAR", true},      {"a.Mid", true},      {"x.mp3", true},
         {"x.wav", true},    {".kar", true},          {"song.karx", false}, {"song.txt", false},
-        {"kar", false},     {"song.kar.bak", false},
+        {"kar", false},     {"song.kar.bak", false}, {"pair.ZIP", true},   {"a.ogg", true},
+        {"a.Opus", true},   {"a.flac", true},        {"a.m4a", true},      {"a.cdg", false},
+        {"a.lrc", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(matchesFilePattern(c.name, pattern), c.match) << c.name;

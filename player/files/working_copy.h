@@ -9,7 +9,8 @@
 namespace melodrix::files {
 
 // The files the browser lists and plays; letter case is ignored.
-inline constexpr char kKaraokeFilePattern[] = "*.mid;*.kar;*.wav;*.mp3";
+inline constexpr char kKaraokeFilePattern[] =
+    "*.mid;*.kar;*.wav;*.mp3;*.zip;*.ogg;*.opus;*.flac;*.m4a";
 
 // The working copy's extension: the last four characters of `sourcePath` in upper case (ASCII
 // letters only), ".KAR" becoming ".MID" so that a karaoke file always plays as MIDI.

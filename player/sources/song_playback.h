@@ -4,10 +4,12 @@
 // through this; the play state is the playback's, and the sources only read it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "player/lyrics/lyric_event_table.h"
 #include "player/lyrics/lyric_row_table.h"
@@ -29,6 +31,11 @@ struct SongToStart {
     const lyrics::LyricEventTable* events = nullptr;
     const lyrics::LyricRowTable* rows = nullptr;
     Source source = Source::Disc;
+    // An MP3+G's picture stream (the source's, unchanged until its next start), else null.
+    const std::vector<std::uint8_t>* graphics = nullptr;
+    // An audio song with words or picture: the timeline is in ms of the heard position, and the
+    // singer's offsets move it.
+    bool timedInMs = false;
 };
 
 class SongPlayback {

@@ -8,9 +8,12 @@
 #include <stdexcept>
 
 #include "platform/base/file_error.h"
+#include "player/lyrics/file_bytes.h"
 #include "tests/support/midi_test_builder.h"  // from player/lyrics
+#include "tests/support/stored_zip.h"
 #include "tests/support/test_folder.h"
 #include "tools/kantiqo-inspect/command.h"
+#include "tools/kantiqo-inspect/play_song.h"
 
 namespace melodrix::inspect {
 namespace {
@@ -224,6 +227,32 @@ TEST_F(Commands, SongLrcAndCdgPrintTheirShapes) {
                  FileError);
     EXPECT_THROW(command("cdg").run({{cdg}, {{"packets", "1,x"}, {"out", out}}}, std::cout),
                  UsageError);
+}
+
+// "play" hands the device the audio of a song of several files; a zip's member goes to a
+// temporary file of a fixed name, never its own.
+TEST_F(Commands, PlayFindsTheAudioOfAPairedSong) {
+    EXPECT_FALSE(resolvePlayedSong(path("alone.mp3", std::string("ID3"))).has_value());
+    const auto cdg = std::string(48, '\0');
+    path("Beside.CDG", cdg);
+    const auto beside = resolvePlayedSong(path("Beside.mp3", std::string("ID3 beside")));
+    ASSERT_TRUE(beside.has_value());
+    EXPECT_EQ(beside->audio.filename(), "Beside.mp3");
+    EXPECT_TRUE(beside->temporaryFolder.empty());
+    EXPECT_EQ(beside->note,
+              "# mp3+g: audio Beside.mp3, graphics Beside.CDG (2 packets, 300 a second)");
+
+    const ByteVector sound{'O', 'g', 'g', 'S'};
+    const auto zip = test::storedZip(
+        {{"../../evil.OGG", sound}, {"../../evil.cdg", ByteVector(cdg.begin(), cdg.end())}});
+    const auto zipped = resolvePlayedSong(path("pair.zip", zip));
+    ASSERT_TRUE(zipped.has_value());
+    EXPECT_EQ(zipped->audio.filename(), "song.ogg");
+    EXPECT_EQ(zipped->audio.parent_path(), zipped->temporaryFolder);
+    EXPECT_EQ(lyrics::readFileOrEmpty(zipped->audio), sound);
+    std::filesystem::remove_all(zipped->temporaryFolder);
+
+    EXPECT_THROW(resolvePlayedSong(path("bad.zip", std::string("PK"))), FileError);
 }
 
 }  // namespace

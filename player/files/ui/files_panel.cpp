@@ -249,7 +249,8 @@ void FilesPanel::File1_Click() {
     if (p.File1->listIndex() < 0) {
         return;
     }
-    p.lbTxtLyric->setText(p.File1->fileName());
+    p.lbTxtLyric->setText(p.File1->fileName() + QString::fromUtf8(sources::nameLineSuffix(
+                                                    selectedFile(p.Dir1->path(), *p.File1))));
     showLyricText({});
     p.txbLyric->repaint();
     const std::string text = previewText(selectedFile(p.Dir1->path(), *p.File1), m_state.table);
@@ -376,15 +377,22 @@ void FilesPanel::cmdPlayKarFile_Click() {
     removeQuietly(m_workingCopy);
     m_workingCopy = copy;
     const bool words = hasLyricTimeline(copy);
+    const bool paired = sources::isPairedSong(fs::path(source));  // MP3+G or LRC
     struct Prepared {
         lyrics::KaraokeLyrics lyrics;
         std::string identity;
+        sources::PairedSong paired;
     };
     // The copy, the song's name by its bytes and, for a MIDI file, its words; the words come from
     // the copy, as the media device plays it.
-    const auto prepare = [source, copy, words, table = m_state.table] {
-        copyFileReplacing(fs::path(source), fs::path(copy));
+    const auto prepare = [source, copy, words, paired, table = m_state.table,
+                          folder = m_state.userDataFolder] {
         Prepared prepared;
+        if (paired) {
+            prepared.paired = sources::preparePairedSong(fs::path(source), folder);
+            return prepared;
+        }
+        copyFileReplacing(fs::path(source), fs::path(copy));
         try {
             prepared.identity = settings::fileSongIdentity(fs::path(copy));
         } catch (const FileError&) {
@@ -411,7 +419,16 @@ void FilesPanel::cmdPlayKarFile_Click() {
         return;
     }
     m_lyrics = std::move(song.lyrics);
+    m_paired = std::move(song.paired);
+    if (paired) {
+        m_workingCopy = m_paired.playFile.string();
+    }
     if (!m_playback) {
+        return;
+    }
+    if (paired) {
+        m_playback->layOutRows(m_paired.words.longest);
+        m_playback->startPlayback(m_paired.toStart(p.File1->fileName().toStdString()));
         return;
     }
     if (words) {

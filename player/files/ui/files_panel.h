@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "player/lyrics/karaoke_extractor.h"
+#include "player/sources/paired_song.h"
 #include "player/sources/source_dialogs.h"
 
 namespace melodrix::window {
@@ -95,6 +96,7 @@ private:
     bool m_preparing = false;   // a song is being copied and read
     std::string m_workingCopy;  // the last song's working copy, replaced by the next one's
     lyrics::KaraokeLyrics m_lyrics;
+    sources::PairedSong m_paired;  // the last MP3+G or LRC song's picture or words
 };
 
 }  // namespace melodrix::files

@@ -5,6 +5,7 @@
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/ui/moving_picture.h"
 #include "player/playback/ui/singers_screen.h"
+#include "player/playback/ui/sound_offset_box.h"
 #include "player/playback/ui/text_style_panel.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
@@ -34,6 +35,7 @@ KaraokeScreen::KaraokeScreen(window::MainWindow& window, window::SharedState& st
     m_picture->setFramesChanged(
         [this](const std::array<QImage, 5>& frames) { m_widget->setCountdownFrames(frames); });
 
+    new SoundOffsetBox(*window.panel().frmTXT, state);
     m_singers = std::make_unique<SingersScreen>(window, state, *m_widget);
     window.hooks().applySettings = [this] {
         m_textStyle->applySettings();

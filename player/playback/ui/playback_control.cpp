@@ -10,6 +10,7 @@
 #include "player/lyrics/melody_channel.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
+#include "player/playback/ui/song_offset.h"
 #include "player/settings/record_file.h"
 #include "player/settings/volume_setting.h"
 #include "player/window/main_window.h"
@@ -84,6 +85,11 @@ PlaybackControl::PlaybackControl(window::MainWindow& window, window::SharedState
 }
 
 bool PlaybackControl::singerKey(int qtKey) {
+    if (const auto offsetStep = offsetStepForKey(qtKey)) {
+        if (!m_song.timedInMs || m_playState != window::PlayState::Play) return false;
+        moveSongOffset(*offsetStep);
+        return true;
+    }
     if (qtKey == Qt::Key_M) {
         if (!m_device.keySupported()) return false;
         switchMelody();
@@ -97,7 +103,10 @@ bool PlaybackControl::singerKey(int qtKey) {
     if (!step) return false;
     const QString text = media::applyKeyTempoStep(m_device, *step);
     if (text.isEmpty()) return false;  // no song open: nothing changes, the key goes on as before
-    if (*step == media::KeyTempoStep::Reset) m_device.setMutedChannel(-1);
+    if (*step == media::KeyTempoStep::Reset) {
+        m_device.setMutedChannel(-1);
+        m_songOffsetMs = 0;
+    }
     showKeyTempo(text);
     rememberSongChoice();
     return true;
@@ -160,6 +169,7 @@ void PlaybackControl::restoreSongChoice() {
     if (m_song.identity.empty()) return;
     const auto choice = songChoices().find(m_song.identity);
     if (!choice) return;
+    if (m_song.timedInMs) m_songOffsetMs = choice->offsetMs;
     if (m_device.keySupported()) m_device.setTranspose(choice->key);
     if (m_device.tempoSupported()) m_device.setTempoPercent(choice->tempoPercent);
     QString text;
@@ -171,6 +181,10 @@ void PlaybackControl::restoreSongChoice() {
             m_device.setMutedChannel(*channel);
             text = text.isEmpty() ? kMelodyOff : text + QStringLiteral(", ") + kMelodyOff.toLower();
         }
+    }
+    if (m_songOffsetMs != 0) {
+        const QString offset = offsetText(m_songOffsetMs);
+        text = text.isEmpty() ? offset : text + QStringLiteral(", ") + offset;
     }
     if (!text.isEmpty()) showKeyTempo(text);
 }
@@ -210,11 +224,27 @@ void PlaybackControl::switchMelody() {
     rememberSongChoice();
 }
 
+void PlaybackControl::moveSongOffset(int stepMs) {
+    const int offset =
+        std::clamp(m_songOffsetMs + stepMs, -settings::kMaxOffsetMs, settings::kMaxOffsetMs);
+    m_songOffsetMs = offset;
+    showKeyTempo(offsetText(offset));
+    rememberSongChoice();
+}
+
+std::int32_t PlaybackControl::shownPosition(std::int32_t heard) const {
+    if (!m_song.timedInMs) return heard;
+    // A negative offset shows the words and picture sooner: they are ahead of the sound.
+    const std::int64_t shown = std::int64_t{heard} - m_songOffsetMs - m_soundOffsetMs;
+    return static_cast<std::int32_t>(std::max<std::int64_t>(0, shown));
+}
+
 void PlaybackControl::rememberSongChoice() {
     if (m_song.identity.empty()) return;
     const settings::SongChoice choice{.key = m_device.transpose(),
                                       .tempoPercent = m_device.tempoPercent(),
-                                      .melodyOff = m_device.mutedChannel() >= 0};
+                                      .melodyOff = m_device.mutedChannel() >= 0,
+                                      .offsetMs = m_songOffsetMs};
     if (!songChoices().set(m_song.identity, choice)) return;
     const auto path =
         std::filesystem::path(m_state.userDataFolder) / settings::kSongChoicesFileName;
@@ -242,6 +272,13 @@ void PlaybackControl::startPlayback(const sources::SongToStart& song) {
     m_state.busy = false;
     m_state.clipFlag = 1;
     m_screen.start(song.events, song.rows);
+    m_songOffsetMs = 0;
+    m_soundOffsetMs = song.timedInMs ? settings::readSoundOffset(m_state.userDataFolder) : 0;
+    if (song.graphics != nullptr) {
+        m_screen.widget().showCdg(*song.graphics);
+    } else {
+        m_screen.widget().clearCdg();
+    }
     if (!m_volumeRestored) {
         // The user data folder is known by the first song; the volume stays on the device after.
         m_volumeRestored = true;
@@ -252,7 +289,7 @@ void PlaybackControl::startPlayback(const sources::SongToStart& song) {
     restoreSongChoice();  // Open set the song's own key and tempo
     m_device.command(QStringLiteral("Play"));
     // A song without a timeline plays without position reports: the interval keeps its 0.
-    if (song.events != nullptr && song.events->count() > 0) {
+    if ((song.events != nullptr && song.events->count() > 0) || song.graphics != nullptr) {
         m_device.setUpdateInterval(kStatusIntervalMs);
     }
     if (clipMode()) {
@@ -301,7 +338,15 @@ void PlaybackControl::setSequencing(sources::Source source, std::function<void()
     (source == sources::Source::Disc ? m_discSequencing : m_karaokeSequencing) = std::move(next);
 }
 
-void PlaybackControl::MCI_StatusUpdate() { m_screen.statusUpdate(m_device.position()); }
+void PlaybackControl::MCI_StatusUpdate() {
+    const std::int32_t position = shownPosition(m_device.position());
+    if (m_song.graphics != nullptr) {
+        // The picture has no words: the walk would end at once and stop the reports.
+        m_screen.widget().setHeardPosition(position);
+        return;
+    }
+    m_screen.statusUpdate(position);
+}
 
 void PlaybackControl::MCI_Done(int notifyCode, const QString& failureReason) {
     m_window.deviceDone = 1;
@@ -315,6 +360,7 @@ void PlaybackControl::MCI_Done(int notifyCode, const QString& failureReason) {
         setSlideTimer(false);
     }
     m_screen.clearRows();
+    m_screen.widget().clearCdg();
     m_window.deviceDone = 0;
     if (hidePictureForm) {
         hidePictureForm();
@@ -379,6 +425,7 @@ void PlaybackControl::stopDeviceAndBackground() {
                              [&] { m_video->setTop(video::VideoPlayer::kParkedTop); });
         window::optionalStep("hiding the video", [&] { m_video->setVisible(false); });
     }
+    window::optionalStep("the picture's end", [&] { m_screen.widget().clearCdg(); });
     window::optionalStep("the slide timer's stop", [&] {
         if (setSlideTimer) {
             setSlideTimer(false);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -80,7 +81,8 @@ public:
     void clipStep() override;
     void setSequencing(sources::Source source, std::function<void()> next) override;
 
-    // The singer's keys while a song plays: key and tempo steps and, for a MIDI song, M for the
+    // The singer's keys while a song plays: key and tempo steps, for an MP3+G or LRC song '[' and
+    // ']' for its words or picture 50 ms earlier or later, for a MIDI song M for the
     // guide melody off and on, shown for a moment over the lyric screen and remembered for the
     // song (Backspace returns all to normal and forgets it); '+' and '-' the volume of every
     // song, remembered across runs. False for any other key.
@@ -104,6 +106,12 @@ private:
     std::optional<int> melodyChannel();
     void switchMelody();
     void rememberSongChoice();
+    // The offset keys of an MP3+G or LRC song: its words or picture moved by `stepMs`, shown
+    // and remembered.
+    void moveSongOffset(int stepMs);
+    // The position the screen shows at the heard `heard`: for an audio song with words or
+    // picture, moved by the song's and the sound device's offsets.
+    std::int32_t shownPosition(std::int32_t heard) const;
     std::filesystem::path volumeFile() const;
     void changeVolume(int step);
     bool clipMode() const;
@@ -129,6 +137,8 @@ private:
     std::function<void()> m_karaokeSequencing;
     std::optional<settings::SongChoices> m_songChoices;
     std::optional<std::optional<int>> m_melodyChannel;
+    int m_songOffsetMs = 0;         // the playing song's, remembered with its key
+    int m_soundOffsetMs = 0;        // the user's sound device's, read at each song's start
     bool m_volumeRestored = false;  // the remembered volume set on the device (first song)
     QLabel* m_keyTempoLabel;
     QTimer* m_keyTempoTimer;

@@ -6,6 +6,8 @@
 // --background: the picture shows through the transparent colour; --still: the position stays
 // at --at (the words walk there in 10 ms reports first); --until: the position stops there;
 // --letters: letter fill on.
+//   song_screen_show cdg --write FILE [--seconds S]   writes the stream as a .cdg file and ends
+//   song_screen_show lrc --write FILE                  writes the built-in words as an .lrc file
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,6 +102,21 @@ int main(int argc, char** argv) {
             file = args[i];
     }
     const bool still = args.contains(QStringLiteral("--still"));
+    if (const qsizetype w = args.indexOf(QStringLiteral("--write")); w > 1 && w + 1 < args.size()) {
+        QFile out(args[w + 1]);
+        if (!out.open(QIODevice::WriteOnly)) return 1;
+        if (cdg) {
+            const auto stream = test::karaokeCdg(
+                {QStringLiteral("Над рекой туман плывёт"), QStringLiteral("И тихо звёзды гаснут"),
+                 QStringLiteral("Мы поём до утра"), QStringLiteral("Пока не встанет солнце")},
+                {seconds, 4, false});
+            out.write(reinterpret_cast<const char*>(stream.data()),
+                      static_cast<qint64>(stream.size()));
+        } else {
+            out.write(kWords);
+        }
+        return out.error() == QFileDevice::NoError ? 0 : 1;
+    }
 
     LyricScreenWidget widget;
     const QSize size = QApplication::primaryScreen()->size();
