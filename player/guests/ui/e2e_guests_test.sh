@@ -52,12 +52,16 @@ expect() {
 }
 # The song list is gathered on a thread of its own once the window has opened on the folder.
 for _ in $(seq 1 40); do
-    curl -s "$base/api/songs?t=$token&q=kalinka" | grep -q '"kalinka"' && break
+    # Read whole before grep: `grep -q` leaves at the first match, and a curl still writing then
+    # fails the pipeline.
+    songs=$(curl -s "$base/api/songs?t=$token&q=kalinka" || true)
+    grep -q '"kalinka"' <<< "$songs" && break
     sleep 0.25
 done
 
 expect 200 "the page with the token" "$base/?t=$token"
-curl -s "$base/?t=$token" | grep -q 'Сейчас поёт' || fail "the page lacks its texts"
+page=$(curl -s "$base/?t=$token")
+grep -q 'Сейчас поёт' <<< "$page" || fail "the page lacks its texts"
 expect 401 "the page without a token" "$base/"
 expect 403 "the page with another token" "$base/?t=0000000000000000000000000000000${token: -1}x"
 expect 200 "a search with the token" "$base/api/songs?t=$token&q=a"
