@@ -22,8 +22,12 @@
 #include "player/disc/disc_image.h"
 #include "player/files/open_target.h"
 #include "player/guests/ui/guests_host.h"
+#include "player/guests/ui/guests_screen_code.h"
 #include "player/guests/ui/guests_window.h"
 #include "player/guests/ui/next_singer_card.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/playback/ui/playback_control.h"
 #include "player/settings/record_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/loudness_memory.h"
@@ -317,6 +321,7 @@ void Application::openMainWindow() {
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
     addGuestsSwitch();
+    showGuestsOnScreen();
     QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_main.get(),
                      [this](int code) { guestSongEnded(code); });
     m_main->Form_Load();
@@ -382,10 +387,26 @@ bool Application::startGuests(int port) {
     if (address.isEmpty()) {
         return false;
     }
+    showGuestsOnScreen();
     // The one line a script or the host reads: the address to give the guests.
     std::printf("%s\n", address.toUtf8().constData());
     std::fflush(stdout);
     return true;
+}
+
+void Application::showGuestsOnScreen() {
+    if (!m_guests || !m_main || m_screenCode) return;
+    // The lyric screen's widget through its owner: the singers' screen may have taken the
+    // widget to a window of its own.
+    auto* screen = m_main->findChild<playback::KaraokeScreen*>();
+    auto* control = m_main->findChild<playback::PlaybackControl*>();
+    if (screen == nullptr || control == nullptr) return;
+    m_screenCode = new guests::GuestsScreenCode(*m_guests, screen->widget());
+    m_screenCode->setSongPlaying(m_main->playState() == window::PlayState::Play);
+    QObject::connect(control, &playback::PlaybackControl::playStateChanged, m_screenCode,
+                     [code = m_screenCode](window::PlayState state) {
+                         if (code) code->setSongPlaying(state == window::PlayState::Play);
+                     });
 }
 
 void Application::addGuestsSwitch() {

@@ -30,6 +30,7 @@ class MainWindow;
 
 namespace melodrix::guests {
 class GuestsHost;
+class GuestsScreenCode;
 class GuestsWindow;
 class NextSingerCard;
 }  // namespace melodrix::guests
@@ -171,6 +172,9 @@ private:
     void addGuestsSwitch();
     std::unique_ptr<guests::GuestsHost> m_guests;
     std::unique_ptr<guests::GuestsWindow> m_guestsWindow;
+    // The address and its code on the karaoke screen while no song plays.
+    void showGuestsOnScreen();
+    QPointer<guests::GuestsScreenCode> m_screenCode;
     // A song ended: the next guest's card, then that song (files; disc songs are the host's).
     void guestSongEnded(int code);
     QPointer<guests::NextSingerCard> m_nextCard;
