@@ -20,11 +20,12 @@
 #include "platform/system/system_services.h"
 #include "platform/video/system_video_player.h"
 #include "player/disc/disc_image.h"
+#include "player/disc/ui/disc_panel.h"
 #include "player/files/open_target.h"
+#include "player/guests/ui/guest_turns.h"
 #include "player/guests/ui/guests_host.h"
 #include "player/guests/ui/guests_screen_code.h"
 #include "player/guests/ui/guests_window.h"
-#include "player/guests/ui/next_singer_card.h"
 #include "player/playback/ui/karaoke_screen.h"
 #include "player/playback/ui/lyric_screen_widget.h"
 #include "player/playback/ui/playback_control.h"
@@ -321,9 +322,7 @@ void Application::openMainWindow() {
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
     addGuestsSwitch();
-    showGuestsOnScreen();
-    QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_main.get(),
-                     [this](int code) { guestSongEnded(code); });
+    attachGuestsToWindow();
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();
@@ -387,14 +386,14 @@ bool Application::startGuests(int port) {
     if (address.isEmpty()) {
         return false;
     }
-    showGuestsOnScreen();
+    attachGuestsToWindow();
     // The one line a script or the host reads: the address to give the guests.
     std::printf("%s\n", address.toUtf8().constData());
     std::fflush(stdout);
     return true;
 }
 
-void Application::showGuestsOnScreen() {
+void Application::attachGuestsToWindow() {
     if (!m_guests || !m_main || m_screenCode) return;
     // The lyric screen's widget through its owner: the singers' screen may have taken the
     // widget to a window of its own.
@@ -407,6 +406,20 @@ void Application::showGuestsOnScreen() {
                      [code = m_screenCode](window::PlayState state) {
                          if (code) code->setSongPlaying(state == window::PlayState::Play);
                      });
+
+    auto* disc = m_main->findChild<disc::DiscPanel*>();
+    m_turns = new guests::GuestTurns(
+        *m_guests, *m_main,
+        [this, disc](const guests::GuestSongPlace& place) {
+            if (place.disc) return disc != nullptr && disc->playSongNumber(place.discNumber);
+            if (!m_main->hooks().openPaths) return false;
+            m_main->hooks().openPaths({place.file}, false);
+            return true;
+        },
+        [control] { control->endSequence(); });
+    control->takeTurn = [turns = m_turns] { return turns && turns->take(); };
+    QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_turns,
+                     [turns = m_turns] { turns->songEnded(); });
 }
 
 void Application::addGuestsSwitch() {
@@ -436,42 +449,6 @@ void Application::addGuestsSwitch() {
         } else {
             if (m_guests) m_guests->stop();
             if (m_guestsWindow) m_guestsWindow->hide();
-        }
-    });
-}
-
-void Application::guestSongEnded(int code) {
-    if (!m_guests || !m_guests->running() || m_nextCard) {
-        return;
-    }
-    m_guests->book().change([](guests::GuestQueue& q) {
-        q.finishNow();
-        return 0;
-    });
-    // Only a song that played to its end goes on to the next singer: a stop by the host
-    // does not.
-    if (code != media::MediaDevice::kNotifySuccessful) {
-        return;
-    }
-    const auto next = m_guests->book().read([](const guests::GuestQueue& q) {
-        return q.waiting().empty() ? std::optional<guests::QueuedSong>()
-                                   : std::optional(q.waiting().front());
-    });
-    if (!next) {
-        return;
-    }
-    m_nextCard = new guests::NextSingerCard(QString::fromStdString(next->singer),
-                                            QString::fromStdString(next->title), m_main.get());
-    QObject::connect(m_nextCard, &guests::NextSingerCard::start, m_main.get(), [this] {
-        const auto song =
-            m_guests->book().change([](guests::GuestQueue& q) { return q.takeNext(); });
-        if (!song) return;
-        const auto place = m_guests->placeOf(song->songId);
-        if (place && !place->disc && m_main->hooks().openPaths) {
-            m_main->hooks().openPaths({place->file}, false);
-        } else {
-            qCInfo(logShell) << "a guest's disc song is started from the disc panel:"
-                             << QString::fromStdString(song->title);
         }
     });
 }

@@ -29,10 +29,10 @@ class MainWindow;
 }
 
 namespace melodrix::guests {
+class GuestTurns;
 class GuestsHost;
 class GuestsScreenCode;
 class GuestsWindow;
-class NextSingerCard;
 }  // namespace melodrix::guests
 
 namespace melodrix::shell {
@@ -172,12 +172,12 @@ private:
     void addGuestsSwitch();
     std::unique_ptr<guests::GuestsHost> m_guests;
     std::unique_ptr<guests::GuestsWindow> m_guestsWindow;
-    // The address and its code on the karaoke screen while no song plays.
-    void showGuestsOnScreen();
+    // The guests' address on the karaoke screen while no song plays, and their turns between
+    // songs: once both the server and the main window are there.
+    void attachGuestsToWindow();
     QPointer<guests::GuestsScreenCode> m_screenCode;
-    // A song ended: the next guest's card, then that song (files; disc songs are the host's).
-    void guestSongEnded(int code);
-    QPointer<guests::NextSingerCard> m_nextCard;
+    // Guests' songs between the sequence's songs.
+    QPointer<guests::GuestTurns> m_turns;
 };
 
 }  // namespace melodrix::shell
