@@ -12,8 +12,9 @@
 namespace melodrix::guests {
 
 namespace {
-constexpr int kMargin = 16;
-}
+// Small enough to stay below the next singer's card on the window's own size.
+constexpr int kMargin = 8;
+}  // namespace
 
 GuestsScreenCode::GuestsScreenCode(GuestsHost& host, QWidget& screen)
     : QWidget(&screen), m_host(host), m_screen(screen) {
@@ -23,9 +24,10 @@ GuestsScreenCode::GuestsScreenCode(GuestsHost& host, QWidget& screen)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "#guestsScreenCode { background-color: rgba(0, 0, 0, 170); border: 1px solid #9AA8BC;"
-        " border-radius: 6px; } QLabel { color: #FFFFFF; font-size: 15px; }"));
+        " border-radius: 6px; } QLabel { color: #FFFFFF; font-size: 11px; }"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(3);
     auto* hint = new QLabel(QStringLiteral("Заказать песню с телефона:"), this);
     hint->setAlignment(Qt::AlignCenter);
     layout->addWidget(hint);
@@ -55,7 +57,7 @@ void GuestsScreenCode::refresh() {
         // A new start has a new token: the old code must not stay on the screen.
         m_shown = address;
         m_address->setText(address);
-        const QImage code = address.isEmpty() ? QImage() : qrCodeImage(address, 4);
+        const QImage code = address.isEmpty() ? QImage() : qrCodeImage(address, 3);
         m_code->setPixmap(code.isNull() ? QPixmap() : QPixmap::fromImage(code));
         adjustSize();
     }
