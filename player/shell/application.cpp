@@ -137,14 +137,26 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
         platform::dataFolderClaimKey(m_instanceKey, m_userDataBase));
     if (!m_instance->isFirst()) {
         // The running copy plays them; this start ends silently, with files or without.
-        if (!openFiles.empty()) {
+        if (!openFiles.empty() || guestsPort) {
             platform::HandOver handOver{
                 {}, launchActivation.activationToken, launchActivation.startupId};
             for (const auto& path : openFiles) {
                 if (!path.empty()) handOver.paths.push_back(path.string());
             }
+            if (guestsPort) {
+                handOver.guests = *guestsPort < 0 ? "default" : std::to_string(*guestsPort);
+            }
             const bool handed = m_instance->handOver(handOver);
             qCInfo(logShell) << "another copy runs; files handed over:" << handed;
+            if (guestsPort) {
+                // The address is made by the running copy: this start cannot print it.
+                std::fputs(handed ? "Kantiqo: the player already runs; the guests are turned on "
+                                    "there and its Гости window shows the address\n"
+                                  : "Kantiqo: the player already runs and did not answer; the "
+                                    "guests are not turned on\n",
+                           stdout);
+                std::fflush(stdout);
+            }
         }
         return false;
     }
@@ -261,6 +273,13 @@ void Application::takeHandOver() {
 }
 
 void Application::handleHandOver(const platform::HandOver& handOver) {
+    if (!handOver.guests.empty()) {
+        const auto port = handOver.guests == "default"
+                              ? std::optional<int>(-1)
+                              : guestsPortOption("--guests=" + handOver.guests);
+        if (port) turnGuestsOn(*port);
+        if (handOver.paths.empty()) comeForward(handOver);
+    }
     if (handOver.paths.empty()) {
         return;
     }
@@ -422,6 +441,30 @@ void Application::attachGuestsToWindow() {
                      [turns = m_turns] { turns->songEnded(); });
 }
 
+void Application::turnGuestsOn(int port) {
+    if (!(m_guests && m_guests->running()) && !startGuests(port)) {
+        if (m_main) {
+            showOnWindow(QStringLiteral("guestsFailed"),
+                         QStringLiteral("Не удалось открыть доступ для гостей: порт занят."));
+        }
+        return;
+    }
+    if (!m_main) return;  // the switch shows it when the main window opens
+    if (auto* box = m_main->panel().findChild<QCheckBox*>(QStringLiteral("guestsSwitch"))) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(true);
+    }
+    showGuestsWindow();
+}
+
+void Application::showGuestsWindow() {
+    if (!m_guestsWindow) {
+        m_guestsWindow = std::make_unique<guests::GuestsWindow>(*m_guests);
+    }
+    m_guestsWindow->show();
+    m_guestsWindow->raise();
+}
+
 void Application::addGuestsSwitch() {
     // On the panel's bottom row, beside Control: seen whenever no song plays.
     auto* box = new QCheckBox(QStringLiteral("Гости"), &m_main->panel());
@@ -441,11 +484,7 @@ void Application::addGuestsSwitch() {
                              QStringLiteral("Не удалось открыть доступ для гостей: порт занят."));
                 return;
             }
-            if (!m_guestsWindow) {
-                m_guestsWindow = std::make_unique<guests::GuestsWindow>(*m_guests);
-            }
-            m_guestsWindow->show();
-            m_guestsWindow->raise();
+            showGuestsWindow();
         } else {
             if (m_guests) m_guests->stop();
             if (m_guestsWindow) m_guestsWindow->hide();

@@ -168,6 +168,10 @@ private:
     std::unique_ptr<window::MainWindow> m_main;
     // Starts the guests' server (made on first use); false when it cannot listen.
     bool startGuests(int port);
+    // A later start's "--guests": the server on (unless it runs), the switch and the host's
+    // window follow.
+    void turnGuestsOn(int port);
+    void showGuestsWindow();
     // The "Гости" switch of the main window and the host's window it opens.
     void addGuestsSwitch();
     std::unique_ptr<guests::GuestsHost> m_guests;
