@@ -277,8 +277,9 @@ void Application::handleHandOver(const platform::HandOver& handOver) {
         const auto port = handOver.guests == "default"
                               ? std::optional<int>(-1)
                               : guestsPortOption("--guests=" + handOver.guests);
-        if (port) turnGuestsOn(*port);
+        // The host's window opens over the main window that came forward.
         if (handOver.paths.empty()) comeForward(handOver);
+        if (port) turnGuestsOn(*port);
     }
     if (handOver.paths.empty()) {
         return;
