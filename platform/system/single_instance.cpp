@@ -61,6 +61,7 @@ private:
 
 constexpr std::string_view kActivationToken = "activation-token=";
 constexpr std::string_view kStartupId = "startup-id=";
+constexpr std::string_view kGuests = "guests=";
 
 bool addItem(std::string& data, std::string_view item) {
     if (item.find('\0') != std::string_view::npos) return false;
@@ -103,7 +104,9 @@ std::optional<std::string> encodeHandOver(const HandOver& handOver) {
     for (const std::string& path : handOver.paths) {
         if (path.empty() || !addItem(data, path)) return std::nullopt;
     }
-    if (handOver.activationToken.empty() && handOver.startupId.empty()) return data;
+    if (handOver.activationToken.empty() && handOver.startupId.empty() && handOver.guests.empty()) {
+        return data;
+    }
     data += '\0';
     if (!handOver.activationToken.empty() &&
         !addItem(data, std::string(kActivationToken) + handOver.activationToken)) {
@@ -111,6 +114,9 @@ std::optional<std::string> encodeHandOver(const HandOver& handOver) {
     }
     if (!handOver.startupId.empty() &&
         !addItem(data, std::string(kStartupId) + handOver.startupId)) {
+        return std::nullopt;
+    }
+    if (!handOver.guests.empty() && !addItem(data, std::string(kGuests) + handOver.guests)) {
         return std::nullopt;
     }
     return data;
@@ -135,6 +141,8 @@ std::optional<HandOver> decodeHandOver(std::string_view bytes) {
             handOver.activationToken = item.substr(kActivationToken.size());
         } else if (item.starts_with(kStartupId)) {
             handOver.startupId = item.substr(kStartupId.size());
+        } else if (item.starts_with(kGuests)) {
+            handOver.guests = item.substr(kGuests.size());
         }
     }
     return handOver;

@@ -29,6 +29,9 @@ struct HandOver {
     // desktop's permission for the running copy to come forward.
     std::string activationToken;
     std::string startupId;
+    // The later start's "--guests" value: empty without it, "default" for the settings'
+    // port, else the port's digits.
+    std::string guests;
 
     bool operator==(const HandOver&) const = default;
 };

@@ -103,6 +103,8 @@ TEST(HandOverFormat, RoundTripsAndStaysReadableByPathOnlyCopies) {
         {{"/a.kar"}, "", "kwin-1234-host-1_TIME56789"},
         {{"/a.kar"}, "token=with=equals", "id with spaces"},
         {{}, "", ""},
+        {{}, "", "", "default"},
+        {{"/a.kar"}, "t", "", "8581"},
     };
     for (const HandOver& handOver : cases) {
         const auto bytes = encodeHandOver(handOver);
@@ -120,6 +122,8 @@ TEST(HandOverFormat, RoundTripsAndStaysReadableByPathOnlyCopies) {
     // Fields this copy does not know are passed over.
     EXPECT_EQ(decodeHandOver(std::string("/a.kar\0\0colour=red\0startup-id=x\0", 32)),
               (HandOver{{"/a.kar"}, "", "x"}));
+    // A later start with no file but "--guests": no path, the option after the empty item.
+    EXPECT_EQ(*encodeHandOver({{}, "", "", "0"}), std::string("\0guests=0\0", 10));
     EXPECT_FALSE(decodeHandOver(std::string("/a.kar\0/b.k", 11)).has_value());
     // What cannot be written as items is refused, not cut.
     EXPECT_FALSE(encodeHandOver({{std::string("/a\0b", 4)}, "", ""}).has_value());

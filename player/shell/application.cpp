@@ -20,10 +20,15 @@
 #include "platform/system/system_services.h"
 #include "platform/video/system_video_player.h"
 #include "player/disc/disc_image.h"
+#include "player/disc/ui/disc_panel.h"
 #include "player/files/open_target.h"
+#include "player/guests/ui/guest_turns.h"
 #include "player/guests/ui/guests_host.h"
+#include "player/guests/ui/guests_screen_code.h"
 #include "player/guests/ui/guests_window.h"
-#include "player/guests/ui/next_singer_card.h"
+#include "player/playback/ui/karaoke_screen.h"
+#include "player/playback/ui/lyric_screen_widget.h"
+#include "player/playback/ui/playback_control.h"
 #include "player/settings/record_file.h"
 #include "player/shell/first_run_setup.h"
 #include "player/shell/loudness_memory.h"
@@ -132,14 +137,26 @@ bool Application::start(std::vector<std::filesystem::path> openFiles) {
         platform::dataFolderClaimKey(m_instanceKey, m_userDataBase));
     if (!m_instance->isFirst()) {
         // The running copy plays them; this start ends silently, with files or without.
-        if (!openFiles.empty()) {
+        if (!openFiles.empty() || guestsPort) {
             platform::HandOver handOver{
                 {}, launchActivation.activationToken, launchActivation.startupId};
             for (const auto& path : openFiles) {
                 if (!path.empty()) handOver.paths.push_back(path.string());
             }
+            if (guestsPort) {
+                handOver.guests = *guestsPort < 0 ? "default" : std::to_string(*guestsPort);
+            }
             const bool handed = m_instance->handOver(handOver);
             qCInfo(logShell) << "another copy runs; files handed over:" << handed;
+            if (guestsPort) {
+                // The address is made by the running copy: this start cannot print it.
+                std::fputs(handed ? "Kantiqo: the player already runs; the guests are turned on "
+                                    "there and its Гости window shows the address\n"
+                                  : "Kantiqo: the player already runs and did not answer; the "
+                                    "guests are not turned on\n",
+                           stdout);
+                std::fflush(stdout);
+            }
         }
         return false;
     }
@@ -256,6 +273,14 @@ void Application::takeHandOver() {
 }
 
 void Application::handleHandOver(const platform::HandOver& handOver) {
+    if (!handOver.guests.empty()) {
+        const auto port = handOver.guests == "default"
+                              ? std::optional<int>(-1)
+                              : guestsPortOption("--guests=" + handOver.guests);
+        // The host's window opens over the main window that came forward.
+        if (handOver.paths.empty()) comeForward(handOver);
+        if (port) turnGuestsOn(*port);
+    }
     if (handOver.paths.empty()) {
         return;
     }
@@ -317,8 +342,7 @@ void Application::openMainWindow() {
     m_main->hooks().endProgram = [this] { endProgram(); };
     attachPanels(*m_main, m_state);
     addGuestsSwitch();
-    QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_main.get(),
-                     [this](int code) { guestSongEnded(code); });
+    attachGuestsToWindow();
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();
@@ -382,10 +406,64 @@ bool Application::startGuests(int port) {
     if (address.isEmpty()) {
         return false;
     }
+    attachGuestsToWindow();
     // The one line a script or the host reads: the address to give the guests.
     std::printf("%s\n", address.toUtf8().constData());
     std::fflush(stdout);
     return true;
+}
+
+void Application::attachGuestsToWindow() {
+    if (!m_guests || !m_main || m_screenCode) return;
+    // The lyric screen's widget through its owner: the singers' screen may have taken the
+    // widget to a window of its own.
+    auto* screen = m_main->findChild<playback::KaraokeScreen*>();
+    auto* control = m_main->findChild<playback::PlaybackControl*>();
+    if (screen == nullptr || control == nullptr) return;
+    m_screenCode = new guests::GuestsScreenCode(*m_guests, screen->widget());
+    m_screenCode->setSongPlaying(m_main->playState() == window::PlayState::Play);
+    QObject::connect(control, &playback::PlaybackControl::playStateChanged, m_screenCode,
+                     [code = m_screenCode](window::PlayState state) {
+                         if (code) code->setSongPlaying(state == window::PlayState::Play);
+                     });
+
+    auto* disc = m_main->findChild<disc::DiscPanel*>();
+    m_turns = new guests::GuestTurns(
+        *m_guests, *m_main,
+        [this, disc](const guests::GuestSongPlace& place) {
+            if (place.disc) return disc != nullptr && disc->playSongNumber(place.discNumber);
+            if (!m_main->hooks().openPaths) return false;
+            m_main->hooks().openPaths({place.file}, false);
+            return true;
+        },
+        [control] { control->endSequence(); });
+    control->takeTurn = [turns = m_turns] { return turns && turns->take(); };
+    QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_turns,
+                     [turns = m_turns] { turns->songEnded(); });
+}
+
+void Application::turnGuestsOn(int port) {
+    if (!(m_guests && m_guests->running()) && !startGuests(port)) {
+        if (m_main) {
+            showOnWindow(QStringLiteral("guestsFailed"),
+                         QStringLiteral("Не удалось открыть доступ для гостей: порт занят."));
+        }
+        return;
+    }
+    if (!m_main) return;  // the switch shows it when the main window opens
+    if (auto* box = m_main->panel().findChild<QCheckBox*>(QStringLiteral("guestsSwitch"))) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(true);
+    }
+    showGuestsWindow();
+}
+
+void Application::showGuestsWindow() {
+    if (!m_guestsWindow) {
+        m_guestsWindow = std::make_unique<guests::GuestsWindow>(*m_guests);
+    }
+    m_guestsWindow->show();
+    m_guestsWindow->raise();
 }
 
 void Application::addGuestsSwitch() {
@@ -407,50 +485,10 @@ void Application::addGuestsSwitch() {
                              QStringLiteral("Не удалось открыть доступ для гостей: порт занят."));
                 return;
             }
-            if (!m_guestsWindow) {
-                m_guestsWindow = std::make_unique<guests::GuestsWindow>(*m_guests);
-            }
-            m_guestsWindow->show();
-            m_guestsWindow->raise();
+            showGuestsWindow();
         } else {
             if (m_guests) m_guests->stop();
             if (m_guestsWindow) m_guestsWindow->hide();
-        }
-    });
-}
-
-void Application::guestSongEnded(int code) {
-    if (!m_guests || !m_guests->running() || m_nextCard) {
-        return;
-    }
-    m_guests->book().change([](guests::GuestQueue& q) {
-        q.finishNow();
-        return 0;
-    });
-    // Only a song that played to its end goes on to the next singer: a stop by the host
-    // does not.
-    if (code != media::MediaDevice::kNotifySuccessful) {
-        return;
-    }
-    const auto next = m_guests->book().read([](const guests::GuestQueue& q) {
-        return q.waiting().empty() ? std::optional<guests::QueuedSong>()
-                                   : std::optional(q.waiting().front());
-    });
-    if (!next) {
-        return;
-    }
-    m_nextCard = new guests::NextSingerCard(QString::fromStdString(next->singer),
-                                            QString::fromStdString(next->title), m_main.get());
-    QObject::connect(m_nextCard, &guests::NextSingerCard::start, m_main.get(), [this] {
-        const auto song =
-            m_guests->book().change([](guests::GuestQueue& q) { return q.takeNext(); });
-        if (!song) return;
-        const auto place = m_guests->placeOf(song->songId);
-        if (place && !place->disc && m_main->hooks().openPaths) {
-            m_main->hooks().openPaths({place->file}, false);
-        } else {
-            qCInfo(logShell) << "a guest's disc song is started from the disc panel:"
-                             << QString::fromStdString(song->title);
         }
     });
 }

@@ -29,9 +29,10 @@ class MainWindow;
 }
 
 namespace melodrix::guests {
+class GuestTurns;
 class GuestsHost;
+class GuestsScreenCode;
 class GuestsWindow;
-class NextSingerCard;
 }  // namespace melodrix::guests
 
 namespace melodrix::shell {
@@ -167,13 +168,20 @@ private:
     std::unique_ptr<window::MainWindow> m_main;
     // Starts the guests' server (made on first use); false when it cannot listen.
     bool startGuests(int port);
+    // A later start's "--guests": the server on (unless it runs), the switch and the host's
+    // window follow.
+    void turnGuestsOn(int port);
+    void showGuestsWindow();
     // The "Гости" switch of the main window and the host's window it opens.
     void addGuestsSwitch();
     std::unique_ptr<guests::GuestsHost> m_guests;
     std::unique_ptr<guests::GuestsWindow> m_guestsWindow;
-    // A song ended: the next guest's card, then that song (files; disc songs are the host's).
-    void guestSongEnded(int code);
-    QPointer<guests::NextSingerCard> m_nextCard;
+    // The guests' address on the karaoke screen while no song plays, and their turns between
+    // songs: once both the server and the main window are there.
+    void attachGuestsToWindow();
+    QPointer<guests::GuestsScreenCode> m_screenCode;
+    // Guests' songs between the sequence's songs.
+    QPointer<guests::GuestTurns> m_turns;
 };
 
 }  // namespace melodrix::shell

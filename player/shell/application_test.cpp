@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -36,6 +37,7 @@
 #include "player/disc/song_index.h"
 #include "player/disc/ui/disc_panel.h"
 #include "player/files/ui/files_panel.h"
+#include "player/guests/ui/guests_host.h"
 #include "player/settings/cp1251.h"
 #include "player/settings/record_file.h"
 #include "player/settings/settings_file.h"
@@ -223,6 +225,54 @@ TEST(Application, AFileGivenAtTheStartPlaysAfterTheSetupAndLaterStartsHandTheirs
     window->hooks().openPaths({std::filesystem::path(copy)}, false);
     QTRY_VERIFY_WITH_TIMEOUT(window->panel().isVisible(), 5000);
     EXPECT_EQ(window->playState(), window::PlayState::Stop);
+
+    window->hooks().endProgram = [] {};
+    window->close();
+}
+
+TEST(Application, ALaterStartWithGuestsTurnsThemOnInTheRunningCopy) {
+    testApplication();
+    TestFolder base;
+    window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
+                                 test_support::templatesFolder());
+    const std::string key =
+        "melodrix-shell-test-guests-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    ASSERT_TRUE(app.start());
+    QTest::mouseClick(app.chooser()->cmdButt1.widget(), Qt::LeftButton);
+    window::MainWindow* window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* box = window->panel().findChild<QCheckBox*>(QStringLiteral("guestsSwitch"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(app.guestsHost(), nullptr);
+
+    // Twice: the second finds the guests on and keeps their address.
+    QString address;
+    for (int start = 0; start < 2; ++start) {
+        {
+            Application later(base.path(), test_support::templatesFolder(), key,
+                              test_support::kSilentSynth);
+            later.guestsPort = 0;
+            EXPECT_FALSE(later.start());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(app.guestsHost() && app.guestsHost()->running(), 5000);
+        EXPECT_TRUE(box->isChecked()) << start;
+        auto* guestsWindow = qobject_cast<QWidget*>([] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QStringLiteral("guestsWindow")) return w;
+            }
+            return static_cast<QWidget*>(nullptr);
+        }());
+        ASSERT_NE(guestsWindow, nullptr);
+        EXPECT_TRUE(guestsWindow->isVisible());
+        if (start == 0) address = app.guestsHost()->address();
+        EXPECT_EQ(app.guestsHost()->address(), address) << start;
+        QTest::qWait(100);
+    }
+    // The switch turns them off as before.
+    box->click();
+    EXPECT_FALSE(app.guestsHost()->running());
 
     window->hooks().endProgram = [] {};
     window->close();

@@ -217,6 +217,41 @@ void DiscPanel::nextSongStep() {
     playSelectedSong();
 }
 
+bool DiscPanel::playSongNumber(int number) {
+    if (m_state.busy || number <= 0) return false;
+    window::SettingsPanel& p = panel();
+    // Choosing the disc source lays out its grid; without a disc the switch turns back.
+    if (p.cmdFixSource.value()) p.cmdFixSource.setValue(false);
+    if (p.cmdFixSource.value()) return false;
+    grid::SongGrid& g = *p.Grid;
+    const auto rowOf = [&]() -> int {
+        for (int row = 1; row < g.rows(); ++row) {
+            if (songRecordFromRow(gridRow(row)).number == number) return row;
+        }
+        return 0;
+    };
+    int row = rowOf();
+    if (row == 0 && selectedList().value_or(0) != 0) {
+        p.lstPlayList->setCurrentRow(0);  // all the disc's songs
+        row = rowOf();
+    }
+    if (row == 0) {
+        qCInfo(logDisc) << "no song" << number << "on this disc";
+        return false;
+    }
+    // Selected as nextSongStep does: the program moves the selection itself.
+    if (g.row() != 0) colourRow(g.row(), false);
+    m_gridGuard = 1;
+    g.setRow(row);
+    m_gridGuard = 0;
+    colourRow(row, true);
+    if (!g.rowIsVisible(row)) g.setTopRow(row);
+    m_state.settings.lastDiscRow = row;
+    fillLyricPanel();
+    playSelectedSong();
+    return true;
+}
+
 void DiscPanel::endSequence() {
     if (m_playback) {
         m_playback->endSequence();

@@ -87,6 +87,10 @@ public:
     void playSelectedSong();
     void nextSongStep();
     void endSequence();
+    // Plays disc song `number` as if the user had chosen it on the grid: the disc source is
+    // chosen, the list shown keeps it or gives way to all the disc's songs, its row is selected
+    // and played. False, with nothing started, when the disc or the song is not there.
+    bool playSongNumber(int number);
 
     // Lyric text panel: the text as built (cp1251; a karaoke file's words in UTF-8), shown in
     // txbLyric with CR LF as one line break. Saving writes it unchanged unless the user edited

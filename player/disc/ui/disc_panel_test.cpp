@@ -520,6 +520,51 @@ TEST(DiscPanel, ASearchIsAbortedWithinFiveRowsAndTheRowReachedIsStored) {
     }
 }
 
+TEST(DiscPanel, ASongAskedForByNumberPlaysAsIfChosenOnTheGrid) {
+    Fixture f;
+    const int sixth = songRecordFromRow(f.disc->gridRow(6)).number;
+    const int third = songRecordFromRow(f.disc->gridRow(3)).number;
+    f.select(3);
+    f.p().txtNewPL->setText(QStringLiteral("beta"));
+    f.p().cmdAddLyric[1].setValue(true);
+    f.chooseList(QStringLiteral("beta"));
+    ASSERT_EQ(f.grid().rows(), 2);
+
+    struct Case {
+        const char* name;
+        bool karaokeSource;
+        int number;
+        int row;  // 0: nothing plays
+        int list;
+    };
+    const Case cases[] = {
+        {"in the list shown", false, third, 1, 1},
+        {"not in the list: all the disc's songs", false, sixth, 6, 0},
+        {"from the karaoke-file source", true, third, 3, 0},
+        {"no such song", false, 999999, 0, 0},
+    };
+    for (const auto& c : cases) {
+        f.playback->stopSequence();
+        f.state.busy = false;
+        if (c.karaokeSource) f.p().cmdFixSource.setValue(true);
+        const int opens = f.opens();
+        EXPECT_EQ(f.disc->playSongNumber(c.number), c.row != 0) << c.name;
+        EXPECT_FALSE(f.p().cmdFixSource.value()) << c.name;
+        EXPECT_EQ(f.p().lstPlayList->currentRow(), c.list) << c.name;
+        if (c.row == 0) {
+            EXPECT_EQ(f.opens(), opens) << c.name;
+            continue;
+        }
+        EXPECT_EQ(f.opens(), opens + 1) << c.name;
+        EXPECT_EQ(f.playback->playState(), PlayState::Play) << c.name;
+        EXPECT_EQ(f.grid().row(), c.row) << c.name;
+        EXPECT_TRUE(f.marked(c.row)) << c.name;
+        EXPECT_EQ(songRecordFromRow(f.disc->gridRow(c.row)).number, c.number) << c.name;
+        EXPECT_EQ(f.state.settings.lastDiscRow, c.row) << c.name;
+        EXPECT_EQ(f.disc->lyricText(), f.expectedPanelText(c.row)) << c.name;
+    }
+}
+
 TEST(DiscPanel, PlayListsAddRememberAndDelete) {
     Fixture f;
     const QString all = QString::fromUtf8(kAllSongsEntry);

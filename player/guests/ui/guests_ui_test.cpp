@@ -16,6 +16,7 @@
 #include "player/guests/http_test_client.h"
 #include "player/guests/ui/guest_songs.h"
 #include "player/guests/ui/guests_host.h"
+#include "player/guests/ui/guests_screen_code.h"
 #include "player/guests/ui/guests_window.h"
 #include "player/guests/ui/next_singer_card.h"
 #include "tests/support/qt_test_app.h"
@@ -170,6 +171,41 @@ TEST_F(HostFixture, WindowShowsAddressCodeAndNamesAsText) {
     // The quiet zone is white, the finder pattern's corner black.
     EXPECT_EQ(code.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(code.pixel(4 * 4, 4 * 4), qRgb(0, 0, 0));
+}
+
+TEST_F(HostFixture, ScreenShowsCodeWhileGuestsAreOnAndNoSongPlays) {
+    auto host = makeHost();
+    QWidget screen;
+    screen.resize(800, 600);
+    screen.show();
+    GuestsScreenCode code(*host, screen);
+    EXPECT_FALSE(code.isVisible()) << "guests off";
+
+    const QString first = host->start(0, "127.0.0.1");
+    EXPECT_TRUE(code.isVisible());
+    EXPECT_EQ(code.address(), first);
+    // In the lower right corner, whole on the screen, and still there after a resize.
+    EXPECT_TRUE(screen.rect().contains(code.geometry())) << code.geometry().x();
+    EXPECT_GT(code.geometry().right(), screen.width() - 40);
+    EXPECT_GT(code.geometry().bottom(), screen.height() - 40);
+    screen.resize(1000, 700);
+    QTest::qWait(20);
+    EXPECT_TRUE(screen.rect().contains(code.geometry()));
+    EXPECT_GT(code.geometry().right(), 1000 - 40);
+    EXPECT_GT(code.geometry().bottom(), 700 - 40);
+
+    code.setSongPlaying(true);
+    EXPECT_FALSE(code.isVisible()) << "a song plays";
+    code.setSongPlaying(false);
+    EXPECT_TRUE(code.isVisible()) << "the song ended";
+
+    host->stop();
+    EXPECT_FALSE(code.isVisible()) << "guests turned off";
+    // A new start's token replaces the old one on the screen.
+    const QString second = host->start(0, "127.0.0.1");
+    EXPECT_TRUE(code.isVisible());
+    EXPECT_EQ(code.address(), second);
+    EXPECT_NE(second, first);
 }
 
 TEST(NextSingerCard, StartsAfterItsTimeOrAtOnceAndStopsOnEscape) {

@@ -380,6 +380,7 @@ void PlaybackControl::MCI_Done(int notifyCode, const QString& failureReason) {
 }
 
 void PlaybackControl::runSequencing() {
+    if (takeTurn && takeTurn()) return;
     const auto& next =
         m_window.panel().cmdFixSource.value() ? m_karaokeSequencing : m_discSequencing;
     if (next) {

@@ -57,6 +57,9 @@ public:
     // The sequencings' clip step (backgrounds): in video clip mode, a clip that ran out during
     // the song gives way to the next one of File2 and the clip flag is set again.
     std::function<void()> nextClipStep;
+    // After a song's end, before the source's sequencing: true when something else takes the
+    // turn (a guest's song waits); the sequence then waits for it.
+    std::function<bool()> takeTurn;
 
     // Before a song with words: the karaoke screen's layout for its longest row (cp1251).
     void layOutRows(std::u32string_view longestRow) override;
