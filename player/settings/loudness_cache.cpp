@@ -136,38 +136,17 @@ bool LoudnessCache::set(std::string_view identity, const KeptLoudness& loudness)
 
 LoadedLoudnessCache loadLoudnessCache(const fs::path& file) {
     LoadedLoudnessCache loaded;
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) {
-        if (ec != std::errc::no_such_file_or_directory)
-            loaded.problem = "cannot read: " + ec.message();
-        return loaded;
-    }
-    if (size > kMaxLoudnessFileSize) {
-        loaded.problem = "larger than " + std::to_string(kMaxLoudnessFileSize) + " bytes: not read";
-        return loaded;
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = readFileStart(file, kMaxLoudnessFileSize);
-    } catch (const FileError& error) {
-        loaded.problem = error.reason();
-        return loaded;
-    }
+    const SmallTextFile kept = readSmallTextFile(file, kMaxLoudnessFileSize);
+    loaded.problem = kept.problem;
+    if (!kept.problem.empty() || kept.text.empty()) return loaded;
     std::size_t damaged = 0;
-    loaded.cache = LoudnessCache::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &damaged);
-    if (damaged > 0) {
-        loaded.problem = std::to_string(damaged) +
-                         (damaged == 1 ? " damaged line" : " damaged lines") + " left out";
-    }
+    loaded.cache = LoudnessCache::parse(kept.text, &damaged);
+    loaded.problem = damagedLinesProblem(damaged);
     return loaded;
 }
 
 void saveLoudnessCache(const fs::path& file, const LoudnessCache& cache) {
-    const std::string text = cache.format();
-    writeFileAtomically(file,
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    writeTextFileAtomically(file, cache.format());
 }
 
 }  // namespace melodrix::settings

@@ -301,4 +301,37 @@ std::string trim(std::string_view text) {
     return trimRight(text.substr(begin));
 }
 
+SmallTextFile readSmallTextFile(const fs::path& path, std::uintmax_t maxBytes) {
+    SmallTextFile file;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        if (ec != std::errc::no_such_file_or_directory)
+            file.problem = "cannot read: " + ec.message();
+        return file;
+    }
+    if (size > maxBytes) {
+        file.problem = "larger than " + std::to_string(maxBytes) + " bytes: not read";
+        return file;
+    }
+    try {
+        const auto bytes = readFileStart(path, static_cast<std::size_t>(maxBytes));
+        file.text.assign(bytes.begin(), bytes.end());
+    } catch (const FileError& error) {
+        file.problem = error.reason();
+    }
+    return file;
+}
+
+std::string damagedLinesProblem(std::size_t damaged) {
+    if (damaged == 0) return {};
+    return std::to_string(damaged) + (damaged == 1 ? " damaged line" : " damaged lines") +
+           " left out";
+}
+
+void writeTextFileAtomically(const fs::path& path, std::string_view text) {
+    writeFileAtomically(path,
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace melodrix::settings

@@ -26,6 +26,19 @@ void copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // The first `maxBytes` bytes of `path` (all of a shorter file). Throws FileError.
 std::vector<std::uint8_t> readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
 
+// A small text file the program keeps (one line per entry): its text, or none with the reason
+// when it is larger than `maxBytes` or cannot be read; a missing file is an empty text with no
+// problem, as nothing was kept yet.
+struct SmallTextFile {
+    std::string text;
+    std::string problem;
+};
+SmallTextFile readSmallTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
+// "1 damaged line left out", "3 damaged lines left out"; empty for none.
+std::string damagedLinesProblem(std::size_t damaged);
+// writeFileAtomically for text.
+void writeTextFileAtomically(const std::filesystem::path& path, std::string_view text);
+
 // The general form of an atomic write: `write` fills the temporary file it is given (beside
 // `path`), which then replaces `path` in one step; a failure removes it and throws FileError
 // naming `path`. `write` reports failure by throwing FileError or returning an error message.

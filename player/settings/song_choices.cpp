@@ -193,39 +193,17 @@ void rememberSoundOffset(const fs::path& userDataFolder, int offsetMs) {
 
 LoadedSongChoices loadSongChoices(const fs::path& file) {
     LoadedSongChoices loaded;
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) {
-        if (ec != std::errc::no_such_file_or_directory)
-            loaded.problem = "cannot read: " + ec.message();
-        return loaded;
-    }
-    if (size > kMaxSongChoicesFileSize) {
-        loaded.problem =
-            "larger than " + std::to_string(kMaxSongChoicesFileSize) + " bytes: not read";
-        return loaded;
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = readFileStart(file, kMaxSongChoicesFileSize);
-    } catch (const FileError& error) {
-        loaded.problem = error.reason();
-        return loaded;
-    }
+    const SmallTextFile kept = readSmallTextFile(file, kMaxSongChoicesFileSize);
+    loaded.problem = kept.problem;
+    if (!kept.problem.empty() || kept.text.empty()) return loaded;
     std::size_t damaged = 0;
-    loaded.choices = SongChoices::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &damaged);
-    if (damaged > 0) {
-        loaded.problem = std::to_string(damaged) +
-                         (damaged == 1 ? " damaged line" : " damaged lines") + " left out";
-    }
+    loaded.choices = SongChoices::parse(kept.text, &damaged);
+    loaded.problem = damagedLinesProblem(damaged);
     return loaded;
 }
 
 void saveSongChoices(const fs::path& file, const SongChoices& choices) {
-    const std::string text = choices.format();
-    writeFileAtomically(file,
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    writeTextFileAtomically(file, choices.format());
 }
 
 bool validSongIdentity(std::string_view identity) {
