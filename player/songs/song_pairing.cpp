@@ -13,10 +13,35 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Lower case of ASCII and of the Cyrillic capitals U+0400..U+042F in UTF-8, so that a Russian
+// song's "НАД РЕКОЙ.CDG" pairs with its "Над рекой.mp3". Each pair has the same length in bytes.
+std::string lowered(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0u;
+        if (lead == 0xD0 && next >= 0x80 && next <= 0xAF) {
+            if (next >= 0x90 && next <= 0x9F) {  // А..П -> а..п
+                out += '\xD0';
+                out += static_cast<char>(next + 0x20);
+            } else if (next >= 0xA0) {  // Р..Я -> р..я
+                out += '\xD1';
+                out += static_cast<char>(next - 0x20);
+            } else {  // Ѐ..Џ (Ё among them) -> ѐ..џ
+                out += '\xD1';
+                out += static_cast<char>(next + 0x10);
+            }
+            ++i;
+            continue;
+        }
+        out += lowerAscii(static_cast<char>(lead));
+    }
+    return out;
+}
+
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerAscii(x) == lowerAscii(y);
-           });
+    return a.size() == b.size() && lowered(a) == lowered(b);
 }
 
 // The name without its folder.
@@ -41,12 +66,6 @@ bool hasExtension(std::string_view name, std::span<const std::string_view> exten
     const auto ext = extension(name);
     return std::any_of(extensions.begin(), extensions.end(),
                        [&](std::string_view e) { return sameIgnoringCase(ext, e); });
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
 }
 
 bool isCdgName(std::string_view name) { return sameIgnoringCase(extension(name), ".cdg"); }

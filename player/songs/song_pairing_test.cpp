@@ -29,6 +29,8 @@ TEST(SongPairing, FilesBesideTheSong) {
         {"Song.opus", {"Other.cdg", "Song.cdg.bak", "Songs.lrc"}, SongKind::kAudio, "", ""},
         {"a.b.m4a", {"a.b.cdg", "a.cdg"}, SongKind::kMp3g, "a.b.cdg", ""},
         {"Song.WAV", {"SONG.cdg", "song.cdg"}, SongKind::kMp3g, "SONG.cdg", ""},  // first sorted
+        {"Над рекой.mp3", {"НАД РЕКОЙ.CDG"}, SongKind::kMp3g, "НАД РЕКОЙ.CDG", ""},
+        {"Ёлка.ogg", {"ёлка.lrc", "Елка.cdg"}, SongKind::kLrc, "", "ёлка.lrc"},
         {"Song.kar", {"Song.cdg"}, SongKind::kMidi, "", ""},
         {"Song.MID", {}, SongKind::kMidi, "", ""},
         {"Song.cdg", {"Song.mp3"}, std::nullopt, "", ""},
