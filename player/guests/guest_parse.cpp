@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "player/settings/utf8.h"
+
 namespace melodrix::guests {
 
 namespace {
@@ -86,23 +88,6 @@ private:
         }
         return v;
     }
-    static void appendUtf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
     // Raw control characters are refused, as JSON says; the UTF-8 of the result is checked
     // by whoever takes the value.
     std::optional<std::string> string() {
@@ -154,7 +139,7 @@ private:
                     } else if (*cp >= 0xDC00 && *cp <= 0xDFFF) {
                         return std::nullopt;
                     }
-                    appendUtf8(out, *cp);
+                    settings::appendUtf8(out, *cp);
                     break;
                 }
                 default:
