@@ -81,6 +81,21 @@ def make_fixtures(folder, seconds):
         f.write(midi_file(click[:4], 2 * DIVISION))
 
 
+def sink_latency_us():
+    """The test sink's configured latency as its server reports it, or None."""
+    try:
+        listing = subprocess.run(["pactl", "list", "sinks"], capture_output=True, text=True,
+                                 timeout=5).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    for block in listing.split("\n\n"):
+        if "Name: ktest" in block:
+            for line in block.splitlines():
+                if "configured" in line and line.strip().startswith("Latency:"):
+                    return int(line.rsplit("configured", 1)[1].split()[0])
+    return None
+
+
 def measure(kind, song, rate, inspect, recorder):
     chunks = []  # (monotonic time of arrival, total frames so far)
     data = bytearray()
@@ -110,6 +125,18 @@ def measure(kind, song, rate, inspect, recorder):
     play = subprocess.Popen([inspect, "play", song, "--every", "10"], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True)
     output = None
+    # The sink's latency is asked for while the song plays: an idle sink has another.
+    latencies = []
+    playing = threading.Event()
+    finished = threading.Event()
+
+    def ask_sink():
+        playing.wait()
+        while not finished.wait(0.5):
+            latencies.append(sink_latency_us())
+
+    asker = threading.Thread(target=ask_sink)
+    asker.start()
     for line in play.stdout:
         now = time.monotonic()
         parts = line.split()
@@ -117,7 +144,11 @@ def measure(kind, song, rate, inspect, recorder):
             output = line.rsplit("output", 1)[1].strip()
         if len(parts) == 3 and parts[1].lstrip("-").isdigit():
             lines.append((now, float(parts[0]), int(parts[1])))
+            playing.set()
     play.wait()
+    finished.set()
+    playing.set()
+    asker.join()
     time.sleep(0.5)
     rec.terminate()
     reader.join()
@@ -125,23 +156,29 @@ def measure(kind, song, rate, inspect, recorder):
 
     sound = np.frombuffer(bytes(data[: len(data) // frame_bytes * frame_bytes]), dtype=np.float32)
     sound = sound.reshape(-1, 2)
-    # A chunk arrives at most a fragment after its last sample was played: the earliest arrival
+    # A chunk arrives at most a fragment after the sink took its last sample: the earliest arrival
     # relative to its frame count places the recording on the monotonic clock. A loaded machine
     # makes recorders drop frames now and then, so the placing is made anew for every moment
     # from the chunks of the second that follows it.
     arrivals = np.array([t for t, _ in chunks])
     counts = np.array([frames for _, frames in chunks])
 
+    # The monitor gets a block when the sink takes it; the sink plays the block's last frame its
+    # configured latency later (on a real card: what the listener hears then). A server that
+    # plays what it takes at once reports 0.
+    known = [value for value in latencies if value is not None]
+    sink_latency = float(np.median(known)) / 1e6 if known else 0.0
+
     def heard_at(frame):
         window = (counts >= frame) & (counts <= frame + rate)
         if not window.any():
             window = counts >= frame
-        return float(np.min(arrivals[window] - counts[window] / rate)) + frame / rate
+        return float(np.min(arrivals[window] - counts[window] / rate)) + frame / rate + sink_latency
 
     play_time = min(t - s for t, s, _ in lines)
     level = np.abs(sound).max(axis=1)
     result = {"kind": kind, "output": output, "recorded_s": round(len(sound) / rate, 2),
-              "reports": len(lines)}
+              "reports": len(lines), "sink_latency_ms": round(sink_latency * 1000, 1)}
     # Frames recorded per second of arrival: below 1 the recorder lost frames, and the figures
     # below drift with it.
     (t0, f0), (t1, f1) = chunks[0], chunks[-1]
@@ -192,6 +229,7 @@ def measure(kind, song, rate, inspect, recorder):
         if reached:
             lags.append((reached[0] - heard) * 1000)
     lags = np.array(lags)
+    result["lag_at_monitor_ms_median"] = round(float(np.median(lags)) + sink_latency * 1000, 1)
     result["lag_ms_median"] = round(float(np.median(lags)), 1)
     result["lag_ms_min"] = round(float(lags.min()), 1)
     result["lag_ms_p10"] = round(float(np.percentile(lags, 10)), 1)

@@ -111,13 +111,13 @@ elif figures["kind"] in ("click", "mp3click") and figures["clicks"] < beats:
 else:
     if abs(figures["pace_error_pct"]) > 1.0:
         problems.append("pace")
-    # The sink's monitor gets each block when the sink takes it, up to the sink's own latency
-    # before the server counts it as heard: the reports may trail the monitor by that much. The
-    # recording itself delivers its samples up to one fragment (about 10 ms) late, so a report
-    # may seem early by that much more than the -5 ms the highlight is allowed; a single click
-    # caught in a late chunk says nothing of the program, so the check takes the tenth
-    # percentile (the minimum is printed and measured by the benchmark).
-    if not -5 <= figures["lag_ms_median"] <= 30 or figures["lag_ms_p10"] < -15:
+    # The heard times already count the sink's own latency. The recording delivers its samples
+    # up to one fragment (about 10 ms) late, so a report may seem early by that much more than
+    # the -5 ms the highlight is allowed; a single click caught in a late chunk says nothing of
+    # the program, so the check takes the tenth percentile (the minimum is printed and measured
+    # by the benchmark). The median's upper bound leaves a loaded machine room above the
+    # benchmark's 0...+10 ms.
+    if not -5 <= figures["lag_ms_median"] <= 20 or figures["lag_ms_p10"] < -15:
         problems.append("highlight against the sound")
 if check and problems:
     print(f"  FAILED: {', '.join(problems)}")
