@@ -21,7 +21,11 @@ import wave
 import numpy as np
 
 DIVISION = 480
-TEMPO_US = 500000  # 120 bpm: a beat is half a second, a sixteenth 125 ms
+# A beat of 503 ms rather than 500: the reports come every 10 ms, and with beats a whole number
+# of reports apart every click of a run would meet the reports at one phase, so that a run's
+# lag would be one draw from 0...10 ms. At 503 ms the clicks meet the reports at every phase.
+BEAT_MS = 503
+TEMPO_US = BEAT_MS * 1000
 
 
 def vlq(value):
@@ -47,7 +51,7 @@ def midi_file(events, end_tick):
 
 
 def make_fixtures(folder, seconds):
-    beats = int(seconds * 2)
+    beats = int(seconds * 1000 / BEAT_MS)
     end = beats * DIVISION
     # A church organ holds one note for the whole song: any gap in the sound is a dropout.
     held = [(0, bytes([0xC0, 19])), (0, bytes([0x90, 60, 100])), (end - 10, bytes([0x80, 60, 0]))]
@@ -64,9 +68,10 @@ def make_fixtures(folder, seconds):
     rate = 44100
     t = np.arange(int(0.02 * rate)) / rate
     burst = 0.8 * np.sin(2 * np.pi * 1000 * t) * np.exp(-t / 0.005)
-    track = np.zeros(beats * rate // 2)
+    track = np.zeros(beats * BEAT_MS * rate // 1000)
     for beat in range(beats):
-        track[beat * rate // 2: beat * rate // 2 + len(burst)] += burst
+        start = beat * BEAT_MS * rate // 1000
+        track[start: start + len(burst)] += burst
     wav = os.path.join(folder, "click.wav")
     with wave.open(wav, "wb") as out:
         out.setnchannels(1)
@@ -194,8 +199,13 @@ def measure(kind, song, rate, inspect, recorder):
         silent = np.concatenate(([0], (inner == 0).astype(np.int8), [0]))
         edges = np.flatnonzero(np.diff(silent))
         runs = (edges[1::2] - edges[::2]) / rate * 1000
-        runs = runs[runs > 1.0]
+        long_enough = runs > 1.0
+        runs = runs[long_enough]
         result["dropouts"] = int(len(runs))
+        # Where they fall, in seconds of the note: at its very start they are the server's
+        # stream starting, not the program falling behind.
+        result["dropouts_at_s"] = [round((float(at) + 0.05 * rate) / rate, 2)
+                                   for at in edges[::2][long_enough][:5]]
         result["dropout_ms_total"] = round(float(runs.sum()), 1)
         result["dropout_ms_longest"] = round(float(runs.max()) if len(runs) else 0.0, 1)
         result["held_s"] = round((last - first) / rate, 3)
@@ -218,12 +228,12 @@ def measure(kind, song, rate, inspect, recorder):
         return result
     heard = [heard_at(onset) for onset in onsets]
     result["start_ms"] = round((heard[0] - play_time) * 1000, 1)
-    beats = (heard[-1] - heard[0]) / 0.5
+    beats = (heard[-1] - heard[0]) / (BEAT_MS / 1000)
     result["pace_error_pct"] = round((beats / (len(onsets) - 1) - 1) * 100, 3)
     lags = []
-    # Beat n begins at sixteenth 4n of a MIDI song, at millisecond 500n of an audio song; a
+    # Beat n begins at sixteenth 4n of a MIDI song, at millisecond 503n of an audio song; a
     # report at 0 says nothing, so the first click is left out.
-    per_beat = 500 if kind == "mp3click" else 4
+    per_beat = BEAT_MS if kind == "mp3click" else 4
     for number, heard in enumerate(heard[1:], start=1):
         reached = [t for t, _, position in lines if position >= per_beat * number]
         if reached:

@@ -87,10 +87,12 @@ start_pipewire() {
 
 failures=0
 report() {  # report SERVER JSON
-    "$python" - "$1" "$2" "$check" "$seconds" <<'PY' || failures=$((failures + 1))
+    "$python" - "$1" "$2" "$check" "$seconds" "$here" <<'PY' || failures=$((failures + 1))
 import json, sys
+sys.path.insert(0, sys.argv[5])
+from real_server_check import BEAT_MS
 server, figures, check = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3] == "1"
-beats = int(float(sys.argv[4]) * 2)
+beats = int(float(sys.argv[4]) * 1000 / BEAT_MS)
 shown = ", ".join(f"{k} {v}" for k, v in figures.items() if k not in ("kind",))
 print(f"{server:10} {figures['kind']:5}  {shown}")
 problems = []
