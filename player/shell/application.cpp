@@ -343,6 +343,8 @@ void Application::openMainWindow() {
     attachPanels(*m_main, m_state);
     addGuestsSwitch();
     attachGuestsToWindow();
+    // Started with --guests: the host's window comes with the main window.
+    if (m_guests && m_guests->running()) showGuestsWindow();
     m_main->Form_Load();
     m_main->activateWindow();
     m_main->Form_Activate();

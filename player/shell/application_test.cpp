@@ -129,6 +129,13 @@ files::FilesPanel* filesPanel(window::MainWindow& window, QStringList& told) {
     return files;
 }
 
+QWidget* guestsWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("guestsWindow")) return w;
+    }
+    return nullptr;
+}
+
 std::filesystem::path demoSong(const char* name) {
     return test_support::templatesFolder() / "demo" / "karaoke" / name;
 }
@@ -258,14 +265,8 @@ TEST(Application, ALaterStartWithGuestsTurnsThemOnInTheRunningCopy) {
         }
         QTRY_VERIFY_WITH_TIMEOUT(app.guestsHost() && app.guestsHost()->running(), 5000);
         EXPECT_TRUE(box->isChecked()) << start;
-        auto* guestsWindow = qobject_cast<QWidget*>([] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() == QStringLiteral("guestsWindow")) return w;
-            }
-            return static_cast<QWidget*>(nullptr);
-        }());
-        ASSERT_NE(guestsWindow, nullptr);
-        EXPECT_TRUE(guestsWindow->isVisible());
+        ASSERT_NE(guestsWindow(), nullptr);
+        EXPECT_TRUE(guestsWindow()->isVisible());
         if (start == 0) address = app.guestsHost()->address();
         EXPECT_EQ(app.guestsHost()->address(), address) << start;
         QTest::qWait(100);
@@ -273,6 +274,31 @@ TEST(Application, ALaterStartWithGuestsTurnsThemOnInTheRunningCopy) {
     // The switch turns them off as before.
     box->click();
     EXPECT_FALSE(app.guestsHost()->running());
+
+    window->hooks().endProgram = [] {};
+    window->close();
+}
+
+TEST(Application, AStartWithGuestsShowsTheHostsWindowWithTheMainWindow) {
+    testApplication();
+    TestFolder base;
+    window::createUserDataFolder((base.path() / "Melodrix Video").string() + "/",
+                                 test_support::templatesFolder());
+    const std::string key =
+        "melodrix-shell-test-guests-start-" + std::to_string(QCoreApplication::applicationPid());
+    Application app(base.path(), test_support::templatesFolder(), key, test_support::kSilentSynth);
+    app.guestsPort = 0;
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(app.guestsHost(), nullptr);
+    EXPECT_TRUE(app.guestsHost()->running());
+    QTest::mouseClick(app.chooser()->cmdButt1.widget(), Qt::LeftButton);
+    window::MainWindow* window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto* box = window->panel().findChild<QCheckBox*>(QStringLiteral("guestsSwitch"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    ASSERT_NE(guestsWindow(), nullptr);
+    EXPECT_TRUE(guestsWindow()->isVisible());
 
     window->hooks().endProgram = [] {};
     window->close();
