@@ -7,11 +7,9 @@
 // usage: video_background_bench PROGRAM_DATA KAR CLIP_FOLDER [SECONDS_PER_SONG] [OTHER_PID]
 // OTHER_PID (the X server, say) is measured beside the program.
 #include <unistd.h>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -26,17 +24,12 @@
 #include <QTimer>
 
 #include "platform/grid/folder_lists.h"
-#include "platform/media/midi_synth.h"
-#include "platform/media/system_media_device.h"
-#include "platform/video/system_video_player.h"
-#include "player/backgrounds/backgrounds_panel.h"
-#include "player/lyrics/karaoke_extractor.h"
-#include "player/playback/ui/karaoke_screen.h"
+#include "platform/media/media_device.h"
+#include "platform/video/video_player.h"
+#include "player/backgrounds/backgrounds_stage.h"
 #include "player/playback/ui/playback_control.h"
-#include "player/settings/record_file.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
-#include "player/window/user_data_folder.h"
 
 using namespace melodrix;
 namespace fs = std::filesystem;
@@ -87,24 +80,9 @@ int main(int argc, char** argv) {
     const std::string otherPid = argc > 5 ? argv[5] : "";
     QTemporaryDir home;
 
-    window::SharedState state;
-    state.userDataFolder = (fs::path(home.path().toStdString()) / "Melodrix Video").string() + "/";
-    window::createUserDataFolder(state.userDataFolder, programData);
-    state.currentFolder = state.userDataFolder;
-
-    media::MidiSynth synth;
-    synth.waitUntilReady(std::chrono::seconds(10));
-    window::PlaybackDevices devices;
-    devices.MCI = std::make_unique<media::SystemMediaDevice>(synth);
-    devices.wMP = std::make_unique<video::SystemVideoPlayer>();
-    window::MainWindow window(state, programData, std::move(devices));
-    auto* screen = new playback::KaraokeScreen(window, state);
-    auto* backgrounds = new backgrounds::BackgroundsPanel(window, state);
-    backgrounds->showOn(screen->widget());
-    playback::PlaybackControl control(window, state, window.MCI(), *screen, &window.wMP());
-    control.setSlideTimer = [&](bool on) { backgrounds->setSlideTimer(on); };
-    control.slideTimerEnabled = [&] { return backgrounds->slideTimerEnabled(); };
-    control.nextClipStep = [&] { backgrounds->nextClipStep(); };
+    backgrounds::BackgroundsStage stage(programData, home.path().toStdString());
+    window::MainWindow& window = stage.window();
+    playback::PlaybackControl& control = stage.control();
     int failures = 0;
     QObject::connect(&window.wMP(), &video::VideoPlayer::failed, [&](const QString& message) {
         std::printf("FAIL the clip failed: %s\n", qPrintable(message));
@@ -113,25 +91,10 @@ int main(int argc, char** argv) {
     int frames = 0;
     QObject::connect(&window.wMP(), &video::VideoPlayer::frameReady, [&] { ++frames; });
 
-    window.Form_Load();
-    window.Form_Activate();
-    window::SettingsPanel& panel = window.panel();
+    window::SettingsPanel& panel = stage.panel();
     panel.File2->setPath(clipFolder);
     panel.cmdClipImg.setValue(true);
     app.processEvents();
-
-    const auto bytes = settings::readWholeFile(kar);
-    const lyrics::KaraokeLyrics song = lyrics::extractKaraokeLyrics(bytes, state.table);
-    auto startSong = [&] {
-        const fs::path copy = state.userDataFolder + "midiFile.MID";
-        fs::copy_file(kar, copy, fs::copy_options::overwrite_existing);
-        screen->layOutRows(song.longest);
-        control.startPlayback({.file = copy,
-                               .name = copy.filename().string(),
-                               .events = &song.events,
-                               .rows = &song.rows,
-                               .source = sources::Source::KaraokeFiles});
-    };
 
     // Auto play: the song's end runs the clip step and the next song.
     int songNumber = 1;
@@ -151,7 +114,7 @@ int main(int argc, char** argv) {
             app.processEvents();
             panel.hide();
         }
-        startSong();
+        stage.play(kar);
     };
     control.setSequencing(sources::Source::KaraokeFiles, nextSong);
     control.setSequencing(sources::Source::Disc, nextSong);
@@ -214,7 +177,7 @@ int main(int argc, char** argv) {
             if (finished) app.quit();
         }
     });
-    startSong();
+    stage.play(kar);
     songClock.start();
     tick.start();
     app.exec();

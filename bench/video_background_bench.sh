@@ -5,6 +5,7 @@
 # usage: bench/video_background_bench.sh BUILD_FOLDER [DISPLAY_NUMBER] [SECONDS_PER_SONG]
 set -euo pipefail
 build=${1:?usage: video_background_bench.sh BUILD_FOLDER [DISPLAY_NUMBER] [SECONDS_PER_SONG]}
+build=$(cd "$build" && pwd)  # the run below happens in its own folder
 display=${2:-99}
 seconds=${3:-22}
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -10,6 +10,10 @@ install_program() {
     cp "$program_folder/Kantiqo" "$work/program/"
     find "$program_folder" -maxdepth 1 -name '*.so*' -exec cp {} "$work/program/" \;
     cp -r "$program_folder/data" "$work/program/data"
+    # The scripts find the window on a screenshot by its slide show picture: without pictures
+    # the lyric screen is black and is trimmed away with the screen around it.
+    [ -n "$(ls -A "$work/program/data/Image" 2>/dev/null)" ] \
+        || fail "no slide show pictures in $program_folder/data/Image: build melodrix_background_demo"
     demo_disc=$work/program/data/demo/disc
     if [ ! -s "$demo_disc/rmidi.img" ]; then
         mkdir -p "$demo_disc"
@@ -22,6 +26,18 @@ install_program() {
     unset MELODRIX_COMPONENT_REGISTRY
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# For the exit trap: ends the processes the script started, given their ids (empty ones are
+# skipped). An unset id must never become "kill 0", which ends the whole process group: the
+# test runner and everything it started.
+stop_started() {
+    local p
+    for p in "$@"; do
+        if [ -n "$p" ]; then
+            kill "$p" 2>/dev/null || true
+        fi
+    done
 }
 
 fail() {

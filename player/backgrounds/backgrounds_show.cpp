@@ -3,10 +3,8 @@
 // clip, and takes screenshots of the screen at the moments that matter. In slide show mode it
 // checks, from the screen itself, that the background changes only at page turns.
 // usage: backgrounds_show PROGRAM_DATA HOME KAR slides|clip OUT_FOLDER [SECONDS]
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -17,18 +15,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "platform/media/midi_synth.h"
-#include "platform/media/system_media_device.h"
-#include "platform/video/system_video_player.h"
-#include "player/backgrounds/backgrounds_panel.h"
-#include "player/disc/disc_image.h"
-#include "player/lyrics/karaoke_extractor.h"
-#include "player/playback/ui/karaoke_screen.h"
+#include "player/backgrounds/backgrounds_stage.h"
 #include "player/playback/ui/playback_control.h"
-#include "player/settings/record_file.h"
 #include "player/window/main_window.h"
 #include "player/window/settings_panel.h"
-#include "player/window/user_data_folder.h"
 #include "player/window/window_placement.h"
 
 using namespace melodrix;
@@ -59,31 +49,13 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[5]) + QStringLiteral("/");
     const int seconds = argc > 6 ? std::stoi(argv[6]) : 40;
 
-    window::SharedState state;
-    state.userDataFolder = (home / "Melodrix Video").string() + "/";
-    window::createUserDataFolder(state.userDataFolder, programData);
-    state.currentFolder = state.userDataFolder;
-    state.discImagePath = state.currentFolder + disc::kDiscImageFileName;
-
-    media::MidiSynth synth;
-    synth.waitUntilReady(std::chrono::seconds(10));
-    window::PlaybackDevices devices;
-    devices.MCI = std::make_unique<media::SystemMediaDevice>(synth);
-    devices.wMP = std::make_unique<video::SystemVideoPlayer>();
-    window::MainWindow window(state, programData, std::move(devices));
-    auto* screen = new playback::KaraokeScreen(window, state);
-    auto* backgrounds = new backgrounds::BackgroundsPanel(window, state);
-    backgrounds->showOn(screen->widget());
-    playback::PlaybackControl control(window, state, window.MCI(), *screen, &window.wMP());
-    control.setSlideTimer = [&](bool on) { backgrounds->setSlideTimer(on); };
-    control.slideTimerEnabled = [&] { return backgrounds->slideTimerEnabled(); };
+    backgrounds::BackgroundsStage stage(programData, home);
+    window::SharedState& state = stage.state();
+    window::MainWindow& window = stage.window();
     bool ended = false;
-    control.setSequencing(sources::Source::Disc, [&] { ended = true; });
-    control.setSequencing(sources::Source::KaraokeFiles, [&] { ended = true; });
-
-    window.Form_Load();
-    window.Form_Activate();
-    window::SettingsPanel& panel = window.panel();
+    stage.control().setSequencing(sources::Source::Disc, [&] { ended = true; });
+    stage.control().setSequencing(sources::Source::KaraokeFiles, [&] { ended = true; });
+    window::SettingsPanel& panel = stage.panel();
     panel.cmdScreen.setValue(true);
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
     // The window system answers the full-screen state a moment later.
@@ -108,17 +80,7 @@ int main(int argc, char** argv) {
     app.processEvents();
     screenNow().save(out + QStringLiteral("panel.png"));
 
-    // The song as the karaoke file play does it: a working copy, its lyrics, the layout.
-    const fs::path copy = state.userDataFolder + "midiFile.MID";
-    fs::copy_file(kar, copy, fs::copy_options::overwrite_existing);
-    const auto bytes = settings::readWholeFile(copy);
-    const lyrics::KaraokeLyrics song = lyrics::extractKaraokeLyrics(bytes, state.table);
-    screen->layOutRows(song.longest);
-    control.startPlayback({.file = copy,
-                           .name = copy.filename().string(),
-                           .events = &song.events,
-                           .rows = &song.rows,
-                           .source = sources::Source::KaraokeFiles});
+    stage.play(kar);
 
     // Watches the picture state every 5 ms. The screen is shot a moment after each change, once
     // the window has painted it: when a picture is ready (the page on screen must keep its
@@ -182,8 +144,9 @@ int main(int argc, char** argv) {
         std::printf("FAIL no slide was shown at a page turn\n");
         ++failures;
     }
-    std::printf("song of %zu events and %zu rows ended after %.1f s (%s)\n", song.events.count(),
-                song.rows.count(), clock.elapsed() / 1000.0, ended ? "its end" : "time limit");
+    std::printf("song of %zu events and %zu rows ended after %.1f s (%s)\n",
+                stage.song().events.count(), stage.song().rows.count(), clock.elapsed() / 1000.0,
+                ended ? "its end" : "time limit");
     std::printf("%s: %d page turns with a new picture, %d failures\n", clipMode ? "clip" : "slides",
                 turns, failures);
     return failures == 0 ? 0 : 1;

@@ -8,7 +8,7 @@
 set -euo pipefail
 program_folder=$1
 work=$(mktemp -d /tmp/melodrix-e2e-open.XXXXXX)
-trap 'keep_shots; kill "${pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'keep_shots; stop_started "${pid:-}"; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/../../tests/e2e_support.sh"
 install_program "$program_folder"

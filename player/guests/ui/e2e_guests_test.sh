@@ -9,12 +9,7 @@ set -euo pipefail
 program_folder=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/melodrix-e2e-guests.XXXXXX)
-# Only the program this script started: an unset pid must not become "kill 0".
-stop_started() {
-    local p
-    for p in ${pid:-}; do kill "$p" 2>/dev/null || true; done
-}
-trap 'keep_shots; stop_started; rm -rf "$work"' EXIT
+trap 'keep_shots; stop_started "${pid:-}"; rm -rf "$work"' EXIT
 
 source "$here/../../../tests/e2e_support.sh"
 install_program "$program_folder"
