@@ -83,6 +83,27 @@ TEST(SingersScreen, TheWordsOnTheChosenMonitorThePanelStaysWithTheHost) {
     EXPECT_FALSE(f.shown(&f.p()));  // as always with one screen
 }
 
+// The singers' monitor gone while a song plays (unplugged, or "нет" chosen): the song goes on
+// on the main window, over the panel as on one monitor; a monitor taken mid-song gives the
+// host the panel back.
+TEST(SingersScreen, AMonitorChangedMidSongLeavesTheSongInSight) {
+    BackgroundsFixture f(1, 0);
+    choose(f, QStringLiteral("RIGHT"));
+    f.startSong(3);
+    ASSERT_TRUE(f.shown(&f.p()));
+
+    choose(f, QStringLiteral("нет"));
+    ASSERT_EQ(singersWindow(f), f.window.get());
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
+    EXPECT_FALSE(f.shown(&f.p())) << "the panel would hide the song's words";
+    EXPECT_EQ(f.screen->widget().size(), f.window->size());
+
+    choose(f, QStringLiteral("RIGHT"));
+    ASSERT_NE(singersWindow(f), f.window.get());
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
+    EXPECT_TRUE(f.shown(&f.p())) << "the host's panel, as for a song started there";
+}
+
 TEST(SingersScreen, RememberedAcrossRunsAndAGoneMonitorFallsBackToOneScreen) {
     const struct {
         const char* stored;

@@ -50,6 +50,8 @@ private:
     std::vector<std::string> monitorNames() const;
     void takeScreen();
     void giveScreenBack();
+    // A song plays (or says it cannot): the karaoke screen is what the singers look at.
+    bool songInSight() const;
 
     window::MainWindow& m_window;
     window::SharedState& m_state;
