@@ -115,6 +115,7 @@ void SingersScreen::takeScreen() {
     m_screen.show();
     showFullScreen();
     m_window.setSingersScreenShown(true, size());
+    areaChanged();
     if (songInSight()) {
         // A monitor taken mid-song: the host gets the panel, as for a song started there.
         m_window.panel().show();
@@ -142,6 +143,7 @@ void SingersScreen::giveScreenBack() {
     m_screen.lower();  // under the settings panel
     m_screen.show();
     m_window.setSingersScreenShown(false);
+    areaChanged();
     if (songInSight()) {
         // The monitor gone mid-song: the song goes on over the whole window, as on one monitor.
         m_window.panel().hide();
@@ -172,6 +174,13 @@ void SingersScreen::resizeEvent(QResizeEvent* event) {
     // The size the window system gave, not the one asked for.
     m_screen.setGeometry(rect());
     m_window.setSingersScreenShown(true, size());
+    areaChanged();
+}
+
+void SingersScreen::areaChanged() {
+    if (m_areaChanged) {
+        m_areaChanged();
+    }
 }
 
 void SingersScreen::keyPressEvent(QKeyEvent* event) {
