@@ -1,5 +1,8 @@
 // The singers' screen on two monitors (the offscreen platform's screens come from
 // testing/two_screens.json: LEFT 1280 × 1024 at 0,0 and RIGHT 1920 × 1080 beside it).
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -81,6 +84,53 @@ TEST(SingersScreen, TheWordsOnTheChosenMonitorThePanelStaysWithTheHost) {
     EXPECT_EQ(window::readSingersScreen(f.state.userDataFolder), "");
     f.startSong(3);
     EXPECT_FALSE(f.shown(&f.p()));  // as always with one screen
+}
+
+// The singers' monitor gone while a song plays (unplugged, or "нет" chosen): the song goes on
+// on the main window, over the panel as on one monitor; a monitor taken mid-song gives the
+// host the panel back.
+TEST(SingersScreen, AMonitorChangedMidSongLeavesTheSongInSight) {
+    BackgroundsFixture f(1, 0);
+    choose(f, QStringLiteral("RIGHT"));
+    f.startSong(3);
+    ASSERT_TRUE(f.shown(&f.p()));
+    f.device.advance(2700);  // rows 1 and 2 begun (10 and 20 sixteenths)
+    // The page's rows, as the walk printed them.
+    const auto printed = [&f] {
+        std::vector<Rect> regions;
+        for (const auto& r : f.screen->rows().regions) {
+            if (r) regions.push_back(*r);
+        }
+        return regions;
+    };
+    const auto inside = [](const std::vector<Rect>& regions, QSize area) {
+        return !regions.empty() && std::all_of(regions.begin(), regions.end(), [&](const Rect& r) {
+            return r.left >= 0 && r.top >= 0 && r.right <= area.width() &&
+                   r.bottom <= area.height();
+        });
+    };
+    ASSERT_TRUE(inside(printed(), QSize(1920, 1080)));
+    const int filled = f.screen->tick().currentEvent();
+
+    choose(f, QStringLiteral("нет"));
+    ASSERT_EQ(singersWindow(f), f.window.get());
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
+    EXPECT_FALSE(f.shown(&f.p())) << "the panel would hide the song's words";
+    EXPECT_EQ(f.screen->widget().size(), f.window->size());
+    // The words laid out again for the window, the page and its fill printed there anew.
+    EXPECT_EQ(f.screen->rows().areaWidth, f.window->width());
+    EXPECT_TRUE(inside(printed(), f.window->size()));
+    EXPECT_EQ(f.screen->tick().currentEvent(), filled);
+
+    choose(f, QStringLiteral("RIGHT"));
+    ASSERT_NE(singersWindow(f), f.window.get());
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
+    EXPECT_TRUE(f.shown(&f.p())) << "the host's panel, as for a song started there";
+    EXPECT_EQ(f.screen->rows().areaWidth, 1920);
+    EXPECT_TRUE(inside(printed(), QSize(1920, 1080)));
+    f.device.advance(1300);  // row 3 fills in the new place
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
+    EXPECT_TRUE(inside(printed(), QSize(1920, 1080)));
 }
 
 TEST(SingersScreen, RememberedAcrossRunsAndAGoneMonitorFallsBackToOneScreen) {

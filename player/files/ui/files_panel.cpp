@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -462,9 +463,16 @@ void FilesPanel::nextKarFile() {
 }
 
 void FilesPanel::showKaraokeColumn() {
+    const QWidget* focus = QApplication::focusWidget();
     // Each setting raises the button's Click, which lays the panel out as a user's click does.
     m_panel.cmdLeft[0].setValue(true);
     m_panel.cmdFixSource.setValue(true);
+    // The focus was on a control now hidden (the disc grid): Qt passes it on to the next
+    // control, the words' text box, where the singer's keys would be typed while the panel
+    // stays up beside a singers' screen. The songs take it instead.
+    if (focus != nullptr && m_panel.isAncestorOf(focus) && !focus->isVisible()) {
+        m_panel.focusSongList();
+    }
 }
 
 bool FilesPanel::showFromOutside(const fs::path& folder) {

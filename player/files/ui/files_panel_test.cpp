@@ -712,6 +712,33 @@ TEST(FilesOpen, AFileFromOutsidePlaysFromItsFolderAsIfChosenThere) {
     EXPECT_EQ(f.playback->started, (QStringList{"b2.kar", "c3.mid"}));
 }
 
+// With a singers' screen the panel stays up while the song handed over plays: the keyboard goes
+// on on the songs, not in the first control after the hidden disc grid (the words' text box,
+// where the singer's [ and ] would be typed into the song's words).
+TEST(FilesOpen, AFolderShownFromOutsideTakesTheFocusToItsSongs) {
+    Fixture f;
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    // The host was on the "Display" column, which the folder shown from outside hides.
+    f.p().cmdLeft[1].setValue(true);
+    QWidget* control = nullptr;
+    for (QWidget* w : f.p().frmTXT->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
+            control = w;
+            break;
+        }
+    }
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), control);
+
+    const fs::path other = f.home.path() / "other songs";
+    writeBytes(other / "a1.kar", karaokeSong("a1", "two"));
+    ASSERT_TRUE(f.files->showFromOutside(other));
+    EXPECT_EQ(QApplication::focusWidget(), f.p().File1);
+}
+
 TEST(FilesOpen, WhatTheBrowserDoesNotListIsNotPlayedAndAFolderIsShown) {
     Fixture f;
     const fs::path other = f.home.path() / "other";

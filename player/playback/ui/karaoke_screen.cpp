@@ -37,6 +37,7 @@ KaraokeScreen::KaraokeScreen(window::MainWindow& window, window::SharedState& st
 
     new SoundOffsetBox(*window.panel().frmTXT, state);
     m_singers = std::make_unique<SingersScreen>(window, state, *m_widget);
+    m_singers->setAreaChanged([this] { layOutAgain(); });
     window.hooks().applySettings = [this] {
         m_textStyle->applySettings();
         m_singers->load();
@@ -60,9 +61,37 @@ void KaraokeScreen::layOutRows(std::u32string_view longestRow) {
                          m_state.lyricAreaHeight, m_textStyle->rowsOnScreen());
     m_widget->setLyricPointSize(m_rows.pointSize);
     m_rows.redrawRegion = kRedrawRect;
+    m_longestRow = std::u32string(longestRow);
+    m_laidOutFor = QSize(m_state.lyricAreaWidth, m_state.lyricAreaHeight);
+}
+
+void KaraokeScreen::layOutAgain() {
+    if (!m_longestRow || QSize(m_state.lyricAreaWidth, m_state.lyricAreaHeight) == m_laidOutFor) {
+        return;
+    }
+    const std::u32string longest = *m_longestRow;
+    layOutRows(longest);
+    // A song without words (or a CD+G picture, whose reports never reach the walk) has
+    // nothing printed to carry over.
+    if (m_window.playState() != window::PlayState::Play || m_events == nullptr ||
+        m_events->count() == 0) {
+        return;
+    }
+    // Letter by letter, one event per report: reported again until the walk stands still.
+    const std::int32_t position = m_lastPosition;
+    m_replaying = true;
+    start(m_events, m_rowTable);
+    for (std::int32_t before = 0; m_tick.running() && m_tick.currentEvent() != before;) {
+        before = m_tick.currentEvent();
+        statusUpdate(position);
+    }
+    m_replaying = false;
 }
 
 void KaraokeScreen::start(const LyricEventTable* events, const LyricRowTable* rows) {
+    m_events = events;
+    m_rowTable = rows;
+    m_lastPosition = 0;
     // Nothing of the last song (a countdown frame, the edge pixels of slanted letters) stays.
     m_widget->clearTextLayer();
     TickSettings settings = m_textStyle->tickSettings();
@@ -81,6 +110,9 @@ void KaraokeScreen::stopStatusUpdates() {
 }
 
 bool KaraokeScreen::takeReadyBackground() {
+    if (m_replaying) {
+        return false;
+    }
     // Slide show mode with a picture ready: it is shown now, and the slide show may prepare
     // the next one.
     if (m_window.panel().cmdClipImg.value() ||

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "player/playback/display_tick.h"
@@ -47,7 +50,15 @@ public:
     // reset, the style and the picture place read now.
     void start(const LyricEventTable* events, const LyricRowTable* rows);
     // One status update of the media device (position in sixteenths).
-    void statusUpdate(std::int32_t position) { m_tick.tick(position); }
+    void statusUpdate(std::int32_t position) {
+        m_lastPosition = position;
+        m_tick.tick(position);
+    }
+    // The lyric area changed size while a song plays (the singers' monitor came or went): the
+    // rows are laid out for it again and the walk carried out anew up to the last report, so
+    // the page and its fill stand as they were, in the new place. Nothing when the size is the
+    // one the rows were laid out for.
+    void layOutAgain();
     // End of play: the printed rows show the background again.
     void clearRows();
     // The walk has ended: the media device's status updates go off (set by the playback control).
@@ -68,6 +79,13 @@ private:
     ScreenRows m_rows;
     DisplayTick m_tick;
     std::function<void()> m_stopUpdates;
+    // What the rows were last laid out from and for, and the playing song's walk.
+    std::optional<std::u32string> m_longestRow;
+    QSize m_laidOutFor;
+    const LyricEventTable* m_events = nullptr;
+    const LyricRowTable* m_rowTable = nullptr;
+    std::int32_t m_lastPosition = 0;
+    bool m_replaying = false;  // the walk carried out again: no slide is taken meanwhile
 };
 
 }  // namespace melodrix::playback

@@ -138,6 +138,27 @@ TEST(AudioSongs, TheOffsetKeysMoveThePictureSayItAndAreRememberedPerSong) {
     t.stop();
 }
 
+// With a singers' screen the panel stays up while a song plays, so the host can start another
+// one from it: the Done that the new song's Open gives the old one must not end the new one.
+TEST(AudioSongs, ASongStartedOverAPlayingOnePlaysOn) {
+    AudioPlayer t;
+    t.control->startPlayback(t.mp3g());
+    t.device.advance(1500);
+    ASSERT_EQ(t.middle(), kGreen);
+    t.control->startPlayback(t.mp3g());
+    QCoreApplication::processEvents();  // the replaced song's Done(2)
+    EXPECT_EQ(t.device.mode(), media::MediaDevice::Mode::Playing);
+    EXPECT_EQ(t.control->playState(), window::PlayState::Play);
+    ASSERT_TRUE(t.screen->widget().hasCdg()) << "the new song's picture stays";
+    t.device.advance(500);
+    EXPECT_EQ(t.middle(), kRed) << "the new song's picture from its start";
+    t.device.advance(540);
+    EXPECT_EQ(t.middle(), kGreen);
+    t.device.advance(3000);  // its own end still ends it
+    EXPECT_FALSE(t.screen->widget().hasCdg());
+    EXPECT_NE(t.control->playState(), window::PlayState::Play);
+}
+
 TEST(AudioSongs, TheSoundDevicesOffsetAddsToTheSongs) {
     AudioPlayer t;
     settings::rememberSoundOffset(t.state.userDataFolder, -100);

@@ -288,6 +288,7 @@ void PlaybackControl::startPlayback(const sources::SongToStart& song) {
     m_device.command(QStringLiteral("Open"));
     restoreSongChoice();  // Open set the song's own key and tempo
     m_device.command(QStringLiteral("Play"));
+    ++m_playsRunning;
     // A song without a timeline plays without position reports: the interval keeps its 0.
     if ((song.events != nullptr && song.events->count() > 0) || song.graphics != nullptr) {
         m_device.setUpdateInterval(kStatusIntervalMs);
@@ -349,6 +350,13 @@ void PlaybackControl::MCI_StatusUpdate() {
 }
 
 void PlaybackControl::MCI_Done(int notifyCode, const QString& failureReason) {
+    m_playsRunning = std::max(0, m_playsRunning - 1);
+    if (m_playsRunning > 0) {
+        // The Done of a song replaced by the one now playing (started from the panel beside a
+        // singers' screen): the new song plays on.
+        qCDebug(logPlayback) << "a replaced song's Done:" << notifyCode;
+        return;
+    }
     m_window.deviceDone = 1;
     m_device.setUpdateInterval(0);
     m_device.command(QStringLiteral("Stop"));

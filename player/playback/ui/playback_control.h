@@ -135,6 +135,9 @@ private:
     KaraokeScreen& m_screen;
     video::VideoPlayer* m_video;
     window::PlayState m_playState = window::PlayState::Wait;
+    // Plays sent to the device whose Done has not come yet: more than one while a song started
+    // over a playing one waits for the replaced song's Done.
+    int m_playsRunning = 0;
     sources::SongToStart m_song;
     std::function<void()> m_discSequencing;
     std::function<void()> m_karaokeSequencing;

@@ -115,6 +115,12 @@ void SingersScreen::takeScreen() {
     m_screen.show();
     showFullScreen();
     m_window.setSingersScreenShown(true, size());
+    areaChanged();
+    if (songInSight()) {
+        // A monitor taken mid-song: the host gets the panel, as for a song started there.
+        m_window.panel().show();
+        m_window.panel().raise();
+    }
     // The main window keeps to the other monitor where the window system lets a program
     // place its windows.
     if (m_window.screen() == m_monitor) {
@@ -137,6 +143,16 @@ void SingersScreen::giveScreenBack() {
     m_screen.lower();  // under the settings panel
     m_screen.show();
     m_window.setSingersScreenShown(false);
+    areaChanged();
+    if (songInSight()) {
+        // The monitor gone mid-song: the song goes on over the whole window, as on one monitor.
+        m_window.panel().hide();
+    }
+}
+
+bool SingersScreen::songInSight() const {
+    const window::PlayState state = m_window.playState();
+    return state == window::PlayState::Play || state == window::PlayState::Unplayable;
 }
 
 void SingersScreen::paintEvent(QPaintEvent*) {
@@ -158,6 +174,13 @@ void SingersScreen::resizeEvent(QResizeEvent* event) {
     // The size the window system gave, not the one asked for.
     m_screen.setGeometry(rect());
     m_window.setSingersScreenShown(true, size());
+    areaChanged();
+}
+
+void SingersScreen::areaChanged() {
+    if (m_areaChanged) {
+        m_areaChanged();
+    }
 }
 
 void SingersScreen::keyPressEvent(QKeyEvent* event) {

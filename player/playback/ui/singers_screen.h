@@ -5,6 +5,7 @@
 // or it is gone) the karaoke screen stays on the main window as always.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     void apply();
     // The monitor the karaoke screen is on (null: the main window).
     QScreen* monitor() const { return m_monitor; }
+    // Called whenever the lyric area changed size (the screen moved, or its window resized).
+    void setAreaChanged(std::function<void()> changed) { m_areaChanged = std::move(changed); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +53,9 @@ private:
     std::vector<std::string> monitorNames() const;
     void takeScreen();
     void giveScreenBack();
+    // A song plays (or says it cannot): the karaoke screen is what the singers look at.
+    bool songInSight() const;
+    void areaChanged();
 
     window::MainWindow& m_window;
     window::SharedState& m_state;
@@ -57,6 +63,7 @@ private:
     std::string m_choice;  // the stored monitor name, empty for none
     QScreen* m_monitor = nullptr;
     bool m_listing = false;
+    std::function<void()> m_areaChanged;
 };
 
 }  // namespace melodrix::playback
