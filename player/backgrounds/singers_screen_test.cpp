@@ -36,6 +36,21 @@ void choose(BackgroundsFixture& f, const QString& name) {
     emit list->activated(index);
 }
 
+// The page's rows, as the walk printed them.
+std::vector<Rect> printedRows(BackgroundsFixture& f) {
+    std::vector<Rect> regions;
+    for (const auto& r : f.screen->rows().regions) {
+        if (r) regions.push_back(*r);
+    }
+    return regions;
+}
+
+bool inside(const std::vector<Rect>& regions, QSize area) {
+    return !regions.empty() && std::all_of(regions.begin(), regions.end(), [&](const Rect& r) {
+        return r.left >= 0 && r.top >= 0 && r.right <= area.width() && r.bottom <= area.height();
+    });
+}
+
 TEST(SingersScreen, TheWordsOnTheChosenMonitorThePanelStaysWithTheHost) {
     BackgroundsFixture f(5, 0);
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
@@ -95,20 +110,7 @@ TEST(SingersScreen, AMonitorChangedMidSongLeavesTheSongInSight) {
     f.startSong(3);
     ASSERT_TRUE(f.shown(&f.p()));
     f.device.advance(2700);  // rows 1 and 2 begun (10 and 20 sixteenths)
-    // The page's rows, as the walk printed them.
-    const auto printed = [&f] {
-        std::vector<Rect> regions;
-        for (const auto& r : f.screen->rows().regions) {
-            if (r) regions.push_back(*r);
-        }
-        return regions;
-    };
-    const auto inside = [](const std::vector<Rect>& regions, QSize area) {
-        return !regions.empty() && std::all_of(regions.begin(), regions.end(), [&](const Rect& r) {
-            return r.left >= 0 && r.top >= 0 && r.right <= area.width() &&
-                   r.bottom <= area.height();
-        });
-    };
+    const auto printed = [&f] { return printedRows(f); };
     ASSERT_TRUE(inside(printed(), QSize(1920, 1080)));
     const int filled = f.screen->tick().currentEvent();
 
@@ -131,6 +133,32 @@ TEST(SingersScreen, AMonitorChangedMidSongLeavesTheSongInSight) {
     f.device.advance(1300);  // row 3 fills in the new place
     EXPECT_EQ(f.control->playState(), window::PlayState::Play);
     EXPECT_TRUE(inside(printed(), QSize(1920, 1080)));
+}
+
+// One monitor: the window's size changes while a song plays (the window system's full-screen
+// answer comes after the song started, a window manager resizes it). The words follow.
+TEST(SingersScreen, TheMainWindowResizedMidSongLaysTheWordsOutAgain) {
+    BackgroundsFixture f(1, 0);
+    f.startSong(3);
+    f.device.advance(2700);  // rows 1 and 2 begun
+    const QSize before = f.window->size();
+    const std::vector<Rect> small = printedRows(f);
+    ASSERT_TRUE(inside(small, before));
+    const int filled = f.screen->tick().currentEvent();
+
+    f.window->resize(1280, 1024);
+    EXPECT_EQ(f.control->playState(), window::PlayState::Play);
+    EXPECT_EQ(f.screen->rows().areaWidth, 1280);
+    const std::vector<Rect> large = printedRows(f);
+    EXPECT_TRUE(inside(large, QSize(1280, 1024)));
+    // Printed anew, not merely laid out: the page stands elsewhere now.
+    EXPECT_EQ(large.size(), small.size());
+    EXPECT_NE(large.front().bottom, small.front().bottom);
+    EXPECT_EQ(f.screen->tick().currentEvent(), filled);
+
+    f.window->resize(before);
+    EXPECT_EQ(f.screen->rows().areaWidth, before.width());
+    EXPECT_TRUE(inside(printedRows(f), before));
 }
 
 TEST(SingersScreen, RememberedAcrossRunsAndAGoneMonitorFallsBackToOneScreen) {

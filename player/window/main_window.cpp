@@ -488,6 +488,8 @@ void MainWindow::fillScreenWithoutWindowManager() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     followClientSize(false);
+    // After the text layer was cleared for the new size: a song under way prints anew there.
+    if (!m_singersScreenShown && event->size() != event->oldSize()) emit lyricAreaResized();
 }
 
 void MainWindow::followClientSize(bool modeChanged) {

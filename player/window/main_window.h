@@ -143,6 +143,9 @@ public:
 
 signals:
     void pictureChanged();
+    // The window's size changed while it holds the lyric area (a full-screen answer that
+    // comes after the song started, a window manager's resize).
+    void lyricAreaResized();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,6 +38,9 @@ KaraokeScreen::KaraokeScreen(window::MainWindow& window, window::SharedState& st
     new SoundOffsetBox(*window.panel().frmTXT, state);
     m_singers = std::make_unique<SingersScreen>(window, state, *m_widget);
     m_singers->setAreaChanged([this] { layOutAgain(); });
+    connect(&window, &window::MainWindow::lyricAreaResized, this, [this] {
+        if (m_window.playState() == window::PlayState::Play) layOutAgain();
+    });
     window.hooks().applySettings = [this] {
         m_textStyle->applySettings();
         m_singers->load();
