@@ -439,6 +439,7 @@ void Application::attachGuestsToWindow() {
             return true;
         },
         [control] { control->endSequence(); });
+    m_turns->singersView = [screen] { return &screen->widget(); };
     control->takeTurn = [turns = m_turns] { return turns && turns->take(); };
     QObject::connect(&m_main->MCI(), &media::MediaDevice::done, m_turns,
                      [turns = m_turns] { turns->songEnded(); });

@@ -48,6 +48,16 @@ bool GuestTurns::take() {
                                 QString::fromStdString(next->title), &m_window, cardSeconds);
     connect(m_card, &NextSingerCard::start, this, [this] { startNext(); });
     connect(m_card, &NextSingerCard::stopped, this, [this] { m_endSequence(); });
+    QWidget* view = singersView ? singersView() : nullptr;
+    if (view != nullptr && view->window() != m_window.window()) {
+        auto* shown = new NextSingerCard(QString::fromStdString(next->singer),
+                                         QString::fromStdString(next->title), view, cardSeconds);
+        shown->setFocusPolicy(Qt::NoFocus);
+        shown->clearFocus();
+        shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(m_card, &QObject::destroyed, shown, &QWidget::close);
+        m_card->setFocus();
+    }
     return true;
 }
 

@@ -33,6 +33,10 @@ public:
     NextSingerCard* card() const;
     // How long the card shows.
     int cardSeconds = 10;
+    // Where the singers look: the lyric screen's widget. When a singers' screen has taken it
+    // to another monitor, the card shows there too, for the singers to read; the host's card
+    // on the main window keeps the keys and the click.
+    std::function<QWidget*()> singersView;
 
 private:
     void startNext();

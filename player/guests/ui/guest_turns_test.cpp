@@ -156,5 +156,38 @@ TEST(GuestTurns, AWaitingGuestGoesBeforeTheSequencesNextSong) {
     }
 }
 
+// A singers' screen on another monitor: the singers read the card there too; the host's card
+// keeps the keys, and both go when it is answered.
+TEST(GuestTurns, TheCardShowsOnTheSingersScreenToo) {
+    for (const bool ownWindow : {true, false}) {
+        Party party;
+        QWidget singersWindow;
+        singersWindow.resize(640, 480);
+        singersWindow.show();
+        QWidget* view = ownWindow ? &singersWindow : &party.p();
+        party.turns->singersView = [view] { return view; };
+        party.queue("Ёлка", 2);
+        party.playRow(5);
+        party.finishSong();
+        NextSingerCard* host = party.turns->card();
+        ASSERT_NE(host, nullptr) << ownWindow;
+        EXPECT_EQ(host->window(), party.window.get());
+        const auto shown = singersWindow.findChildren<NextSingerCard*>();
+        ASSERT_EQ(shown.size(), ownWindow ? 1 : 0);
+        if (ownWindow) {
+            EXPECT_EQ(shown.front()->text(), host->text());
+            EXPECT_TRUE(shown.front()->isVisible());
+            EXPECT_EQ(shown.front()->focusPolicy(), Qt::NoFocus);
+        }
+
+        QTest::keyClick(host, Qt::Key_Return);
+        QTest::qWait(10);
+        EXPECT_EQ(party.turns->card(), nullptr);
+        EXPECT_EQ(party.playback->playState(), PlayState::Play) << "the guest's song";
+        QTest::qWait(10);  // the closed cards are deleted
+        EXPECT_TRUE(singersWindow.findChildren<NextSingerCard*>().isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace melodrix::guests
