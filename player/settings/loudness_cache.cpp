@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
@@ -135,14 +136,8 @@ bool LoudnessCache::set(std::string_view identity, const KeptLoudness& loudness)
 }
 
 LoadedLoudnessCache loadLoudnessCache(const fs::path& file) {
-    LoadedLoudnessCache loaded;
-    const SmallTextFile kept = readSmallTextFile(file, kMaxLoudnessFileSize);
-    loaded.problem = kept.problem;
-    if (!kept.problem.empty() || kept.text.empty()) return loaded;
-    std::size_t damaged = 0;
-    loaded.cache = LoudnessCache::parse(kept.text, &damaged);
-    loaded.problem = damagedLinesProblem(damaged);
-    return loaded;
+    auto [cache, problem] = loadKeptTextFile<LoudnessCache>(file, kMaxLoudnessFileSize);
+    return {std::move(cache), std::move(problem)};
 }
 
 void saveLoudnessCache(const fs::path& file, const LoudnessCache& cache) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace melodrix::settings {
@@ -36,6 +37,17 @@ struct SmallTextFile {
 SmallTextFile readSmallTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
 // "1 damaged line left out", "3 damaged lines left out"; empty for none.
 std::string damagedLinesProblem(std::size_t damaged);
+// A kept text file read and parsed by `Value::parse(text, &damagedLines)`: what it holds (an
+// empty Value when it cannot be read) and the problem to log, empty when none.
+template <class Value>
+std::pair<Value, std::string> loadKeptTextFile(const std::filesystem::path& path,
+                                               std::uintmax_t maxBytes) {
+    SmallTextFile kept = readSmallTextFile(path, maxBytes);
+    if (!kept.problem.empty() || kept.text.empty()) return {Value{}, std::move(kept.problem)};
+    std::size_t damaged = 0;
+    Value value = Value::parse(kept.text, &damaged);
+    return {std::move(value), damagedLinesProblem(damaged)};
+}
 // writeFileAtomically for text.
 void writeTextFileAtomically(const std::filesystem::path& path, std::string_view text);
 

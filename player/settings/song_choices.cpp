@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/base/file_error.h"
 #include "player/settings/record_file.h"
@@ -192,14 +193,8 @@ void rememberSoundOffset(const fs::path& userDataFolder, int offsetMs) {
 }
 
 LoadedSongChoices loadSongChoices(const fs::path& file) {
-    LoadedSongChoices loaded;
-    const SmallTextFile kept = readSmallTextFile(file, kMaxSongChoicesFileSize);
-    loaded.problem = kept.problem;
-    if (!kept.problem.empty() || kept.text.empty()) return loaded;
-    std::size_t damaged = 0;
-    loaded.choices = SongChoices::parse(kept.text, &damaged);
-    loaded.problem = damagedLinesProblem(damaged);
-    return loaded;
+    auto [choices, problem] = loadKeptTextFile<SongChoices>(file, kMaxSongChoicesFileSize);
+    return {std::move(choices), std::move(problem)};
 }
 
 void saveSongChoices(const fs::path& file, const SongChoices& choices) {
