@@ -72,20 +72,7 @@ std::optional<std::pair<std::string, KeptLoudness>> readLine(std::string_view li
 }  // namespace
 
 LoudnessCache LoudnessCache::parse(std::string_view text, std::size_t* damagedLines) {
-    std::vector<std::pair<std::string, KeptLoudness>> lines;
-    std::size_t damaged = 0;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-        if (auto song = readLine(line))
-            lines.push_back(std::move(*song));
-        else
-            ++damaged;
-    }
-    if (damagedLines != nullptr) *damagedLines = damaged;
+    const auto lines = readKeptLines(text, readLine, damagedLines);
     // A song named twice keeps its later line, in the later line's place.
     LoudnessCache cache;
     std::unordered_set<std::string_view> seen;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,28 @@ struct SmallTextFile {
 SmallTextFile readSmallTextFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
 // "1 damaged line left out", "3 damaged lines left out"; empty for none.
 std::string damagedLinesProblem(std::size_t damaged);
+// The entries of a kept text file, one per line in the file's order: `readLine` gives an entry,
+// or nothing for a damaged line, which is counted; blank lines and a Windows line end are passed
+// over.
+template <class ReadLine>
+auto readKeptLines(std::string_view text, ReadLine readLine, std::size_t* damagedLines) {
+    std::vector<typename std::invoke_result_t<ReadLine, std::string_view>::value_type> entries;
+    std::size_t damaged = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+        if (auto entry = readLine(line)) {
+            entries.push_back(std::move(*entry));
+        } else {
+            ++damaged;
+        }
+    }
+    if (damagedLines != nullptr) *damagedLines = damaged;
+    return entries;
+}
 // A kept text file read and parsed by `Value::parse(text, &damagedLines)`: what it holds (an
 // empty Value when it cannot be read) and the problem to log, empty when none.
 template <class Value>
